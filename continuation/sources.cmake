@@ -1,0 +1,1 @@
+target_sources(lindhard PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pade.cpp)
