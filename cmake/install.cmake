@@ -1,0 +1,31 @@
+# Installs the static library, the public headers under include/lindhard/ (so
+# that "fft/fft.hpp"-style includes read the same in-tree and installed), a
+# CMake package giving lindhard::lindhard, and a pkg-config file.
+include(CMakePackageConfigHelpers)
+
+foreach(dir model continuation storage fft transforms)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lindhard/${dir}
+          FILES_MATCHING PATTERN "*.hpp"
+          PATTERN "*detail*" EXCLUDE)
+endforeach()
+
+install(TARGETS lindhard EXPORT lindhardTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS lindhard_report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(LINDHARD_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/lindhard)
+install(EXPORT lindhardTargets NAMESPACE lindhard:: DESTINATION ${LINDHARD_CMAKE_DIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/lindhardConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/lindhardConfig.cmake
+                              INSTALL_DESTINATION ${LINDHARD_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/lindhardConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/lindhardConfig.cmake ${PROJECT_BINARY_DIR}/lindhardConfigVersion.cmake
+        DESTINATION ${LINDHARD_CMAKE_DIR})
+
+# The .pc file locates its prefix from its own place, so the tree can be
+# installed with --prefix anywhere (or moved) and still be found.
+file(RELATIVE_PATH LINDHARD_PC_TO_PREFIX "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/lindhard.pc.in ${PROJECT_BINARY_DIR}/lindhard.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/lindhard.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the built tree into a fresh prefix and builds the consumer example
+# against it twice, as users would: through the CMake package and through
+# pkg-config. Arguments: the build folder and the source folder.
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+test ! -e "$work/prefix/include/lindhard/fft/fft_detail.hpp"
+
+cmake -S "$source/examples/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/cmake-build" >/dev/null
+"$work/cmake-build/consumer" >"$work/cmake.out"
+
+pc_dir=$(dirname "$(find "$work/prefix" -name lindhard.pc | head -n 1)")
+flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs lindhard)
+# shellcheck disable=SC2086  # the flags are meant to split into words
+"${CXX:-c++}" -std=c++20 -o "$work/pkgconfig-consumer" "$source/examples/consumer/main.cpp" $flags
+"$work/pkgconfig-consumer" >"$work/pkgconfig.out"
+
+cmp "$work/cmake.out" "$work/pkgconfig.out"
+grep -q '^ 1.00  1.00 1' "$work/cmake.out"
+echo "installed package consumed through CMake and pkg-config"
