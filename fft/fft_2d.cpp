@@ -1,0 +1,354 @@
+// Two-dimensional radix-4 FFT: both axes are put into bit-reversed order, then
+// decimation-in-frequency stages of growing span run inside every row and then
+// across the rows, which leaves the result in natural order.
+//
+// Every butterfly performs the same operations, on the same twiddle factors,
+// as the one-dimensional transform does on the same values, so the result is
+// bit for bit that of complex_fft on every row and then on every column. The
+// negative direction has butterflies of its own: each stores exactly the
+// conjugate of what the positive one stores for conjugated inputs, which is
+// what complex_fft obtains by conjugating on the way in and out. (Only an
+// exact zero can tell the two apart: a difference of equal values is +0 here
+// where the conjugated route gives -0.)
+
+#include "fft/fft_2d.hpp"
+
+#include "fft/fft.hpp"
+#include "fft/fft_2d_detail.hpp"
+
+#include <utility>
+
+namespace lindhard::detail {
+
+namespace {
+
+enum class Direction { positive, negative };
+
+// Twiddle factors w1, w2 = w1^2, w3 = w1^3 of a general block b >= 2.
+struct BlockFactors {
+  double w1r, w1i, w2r, w2i, w3r, w3i;
+};
+
+// With pair b = exp(i theta) of the bit-reversed quarter-circle table, the
+// table also holds exp(2i theta): as pair b/2 when b is even, and as pair
+// (b-1)/2 rotated by pi/2 when b is odd; the alternating ks picks the form
+// straight from entries b and b + ks. The third factor comes from
+// cos 3t = cos t - 2 sin 2t sin t and sin 3t = 2 sin 2t cos t - sin t.
+BlockFactors block_factors(int b, const double* twiddle_table) {
+  const int ks = (b % 2 == 0) ? 1 : -1;
+  BlockFactors f;
+  f.w1r = twiddle_table[2 * b];
+  f.w1i = twiddle_table[2 * b + 1];
+  f.w2r = static_cast<double>(ks) * twiddle_table[b];
+  f.w2i = twiddle_table[b + ks];
+  f.w3r = f.w1r - 2.0 * f.w2i * f.w1i;
+  f.w3i = 2.0 * f.w2i * f.w1r - f.w1i;
+  return f;
+}
+
+// The four sums and differences that open every radix-4 butterfly.
+struct Radix4Inputs {
+  double x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
+};
+
+inline Radix4Inputs combine(const double* p0, const double* p1, const double* p2, const double* p3) {
+  Radix4Inputs x;
+  x.x0r = p0[0] + p1[0];
+  x.x0i = p0[1] + p1[1];
+  x.x1r = p0[0] - p1[0];
+  x.x1i = p0[1] - p1[1];
+  x.x2r = p2[0] + p3[0];
+  x.x2i = p2[1] + p3[1];
+  x.x3r = p2[0] - p3[0];
+  x.x3i = p2[1] - p3[1];
+  return x;
+}
+
+// Block 0: all factors 1.
+template <Direction D>
+inline void butterfly_block0(double* p0, double* p1, double* p2, double* p3) {
+  const Radix4Inputs x = combine(p0, p1, p2, p3);
+  p0[0] = x.x0r + x.x2r;
+  p0[1] = x.x0i + x.x2i;
+  p2[0] = x.x0r - x.x2r;
+  p2[1] = x.x0i - x.x2i;
+  // x1 + i x3 and x1 - i x3; the negative direction swaps which goes where.
+  const double plus_re = x.x1r - x.x3i;
+  const double plus_im = x.x1i + x.x3r;
+  const double minus_re = x.x1r + x.x3i;
+  const double minus_im = x.x1i - x.x3r;
+  if constexpr (D == Direction::positive) {
+    p1[0] = plus_re;
+    p1[1] = plus_im;
+    p3[0] = minus_re;
+    p3[1] = minus_im;
+  } else {
+    p1[0] = minus_re;
+    p1[1] = minus_im;
+    p3[0] = plus_re;
+    p3[1] = plus_im;
+  }
+}
+
+// Block 1: factors exp(i pi/4), i, exp(3i pi/4), i.e. a rotation by pi/2 and
+// real multiplications by h = cos(pi/4).
+template <Direction D>
+inline void butterfly_block1(double* p0, double* p1, double* p2, double* p3, double h) {
+  const Radix4Inputs x = combine(p0, p1, p2, p3);
+  p0[0] = x.x0r + x.x2r;
+  p0[1] = x.x0i + x.x2i;
+  if constexpr (D == Direction::positive) {
+    p2[0] = x.x2i - x.x0i;
+    p2[1] = x.x0r - x.x2r;
+    const double yr = x.x1r - x.x3i;
+    const double yi = x.x1i + x.x3r;
+    p1[0] = h * (yr - yi);
+    p1[1] = h * (yr + yi);
+    const double u = x.x1r + x.x3i;
+    const double v = x.x3r - x.x1i;
+    p3[0] = h * (v - u);
+    p3[1] = h * (v + u);
+  } else {
+    p2[0] = x.x0i - x.x2i;
+    p2[1] = x.x2r - x.x0r;
+    const double yr = x.x1r + x.x3i;
+    const double yi = x.x1i - x.x3r;
+    p1[0] = h * (yr + yi);
+    p1[1] = h * (yi - yr);
+    const double zr = x.x1r - x.x3i;
+    const double zi = x.x1i + x.x3r;
+    p3[0] = h * (zi - zr);
+    p3[1] = h * (-zr - zi);
+  }
+}
+
+// General block: d*w = (w.re d.re - w.im d.im, w.re d.im + w.im d.re) in the
+// positive direction, d*conj(w) = (w.re d.re + w.im d.im, w.re d.im - w.im d.re)
+// in the negative one.
+template <Direction D>
+inline void butterfly_general(double* p0, double* p1, double* p2, double* p3, const BlockFactors& w) {
+  const Radix4Inputs x = combine(p0, p1, p2, p3);
+  p0[0] = x.x0r + x.x2r;
+  p0[1] = x.x0i + x.x2i;
+  const double dr = x.x0r - x.x2r;
+  const double di = x.x0i - x.x2i;
+  const double plus_re = x.x1r - x.x3i;  // x1 + i x3
+  const double plus_im = x.x1i + x.x3r;
+  const double minus_re = x.x1r + x.x3i;  // x1 - i x3
+  const double minus_im = x.x1i - x.x3r;
+  if constexpr (D == Direction::positive) {
+    p2[0] = w.w2r * dr - w.w2i * di;
+    p2[1] = w.w2r * di + w.w2i * dr;
+    p1[0] = w.w1r * plus_re - w.w1i * plus_im;
+    p1[1] = w.w1r * plus_im + w.w1i * plus_re;
+    p3[0] = w.w3r * minus_re - w.w3i * minus_im;
+    p3[1] = w.w3r * minus_im + w.w3i * minus_re;
+  } else {
+    p2[0] = w.w2r * dr + w.w2i * di;
+    p2[1] = w.w2r * di - w.w2i * dr;
+    p1[0] = w.w1r * minus_re + w.w1i * minus_im;
+    p1[1] = w.w1r * minus_im - w.w1i * minus_re;
+    p3[0] = w.w3r * plus_re + w.w3i * plus_im;
+    p3[1] = w.w3r * plus_im - w.w3i * plus_re;
+  }
+}
+
+// The closing radix-2 step has no factors and is the same in both directions.
+inline void butterfly_radix2(double* p0, double* p1) {
+  const double z0r = p0[0];
+  const double z0i = p0[1];
+  const double z1r = p1[0];
+  const double z1i = p1[1];
+  p0[0] = z0r + z1r;
+  p0[1] = z0i + z1i;
+  p1[0] = z0r - z1r;
+  p1[1] = z0i - z1i;
+}
+
+inline void swap_value(double* row, int p, int q) {
+  std::swap(row[p], row[q]);
+  std::swap(row[p + 1], row[q + 1]);
+}
+
+inline void swap_rows(int n2, double* r, double* s) {
+  for (int t = 0; t < n2; t += 2) {
+    std::swap(r[t], s[t]);
+    std::swap(r[t + 1], s[t + 1]);
+  }
+}
+
+// Spans in doubles (l = 2 * span); all stages of one row are done before the
+// next row is touched, so a row stays in cache through its whole transform.
+template <Direction D>
+void row_butterflies(int n1, int n2, double* const* a, const double* twiddle_table) {
+  for (int r = 0; r < n1; ++r) {
+    double* const row = a[r];
+    int l = 2;
+    for (; 2 * l < n2; l *= 4) {
+      for (int j = 0; j < l; j += 2) {
+        butterfly_block0<D>(row + j, row + j + l, row + j + 2 * l, row + j + 3 * l);
+      }
+      if (4 * l < n2) {
+        const double h = twiddle_table[2];
+        for (int j = 4 * l; j < 5 * l; j += 2) {
+          butterfly_block1<D>(row + j, row + j + l, row + j + 2 * l, row + j + 3 * l, h);
+        }
+        int b = 2;
+        for (int start = 8 * l; start <= n2 - 4 * l; start += 4 * l, ++b) {
+          const BlockFactors w = block_factors(b, twiddle_table);
+          for (int j = start; j < start + l; j += 2) {
+            butterfly_general<D>(row + j, row + j + l, row + j + 2 * l, row + j + 3 * l, w);
+          }
+        }
+      }
+    }
+    if (l < n2) {
+      for (int j = 0; j < l; j += 2) butterfly_radix2(row + j, row + j + l);
+    }
+  }
+}
+
+// Spans in rows. Each butterfly runs over four whole rows with unit stride, so
+// no column is ever gathered; the position j along the rows is innermost.
+template <Direction D>
+void column_butterflies(int n1, int n2, double* const* a, const double* twiddle_table) {
+  int span = 1;
+  for (; 2 * span < n1; span *= 4) {
+    for (int t = 0; t < span; ++t) {
+      double* const r0 = a[t];
+      double* const r1 = a[t + span];
+      double* const r2 = a[t + 2 * span];
+      double* const r3 = a[t + 3 * span];
+      for (int j = 0; j < n2; j += 2) butterfly_block0<D>(r0 + j, r1 + j, r2 + j, r3 + j);
+    }
+    if (4 * span < n1) {
+      const double h = twiddle_table[2];
+      for (int t = 4 * span; t < 5 * span; ++t) {
+        double* const r0 = a[t];
+        double* const r1 = a[t + span];
+        double* const r2 = a[t + 2 * span];
+        double* const r3 = a[t + 3 * span];
+        for (int j = 0; j < n2; j += 2) butterfly_block1<D>(r0 + j, r1 + j, r2 + j, r3 + j, h);
+      }
+      int b = 2;
+      for (int start = 8 * span; start <= n1 - 4 * span; start += 4 * span, ++b) {
+        const BlockFactors w = block_factors(b, twiddle_table);
+        for (int t = start; t < start + span; ++t) {
+          double* const r0 = a[t];
+          double* const r1 = a[t + span];
+          double* const r2 = a[t + 2 * span];
+          double* const r3 = a[t + 3 * span];
+          for (int j = 0; j < n2; j += 2) butterfly_general<D>(r0 + j, r1 + j, r2 + j, r3 + j, w);
+        }
+      }
+    }
+  }
+  if (span < n1) {
+    for (int t = 0; t < span; ++t) {
+      double* const r0 = a[t];
+      double* const r1 = a[t + span];
+      for (int j = 0; j < n2; j += 2) butterfly_radix2(r0 + j, r1 + j);
+    }
+  }
+}
+
+}  // namespace
+
+// The index is split into a high part and a low part, each ranging over the m
+// offsets (offsets[k] = rev(k) * n2/m), plus one middle bit when log2 N2 is
+// odd; an exchange of (high k, low j) with (high j, low k), j < k, swaps every
+// pair of mutually reversed indices exactly once and leaves palindromes alone.
+void bit_reverse_each_row(int n1, int n2, int* offsets, double* const* a) {
+  offsets[0] = 0;
+  int l = n2;
+  int m = 1;
+  while (4 * m < l) {
+    l >>= 1;
+    for (int j = 0; j < m; ++j) offsets[m + j] = offsets[j] + l;
+    m <<= 1;
+  }
+  const int m2 = 2 * m;
+  for (int r = 0; r < n1; ++r) {
+    double* const row = a[r];
+    if (4 * m > l) {
+      for (int k = 1; k < m; ++k) {
+        for (int j = 0; j < k; ++j) swap_value(row, offsets[k] + 2 * j, offsets[j] + 2 * k);
+      }
+    } else {
+      for (int k = 1; k < m; ++k) {
+        for (int j = 0; j < k; ++j) {
+          const int p = offsets[k] + 2 * j;
+          const int q = offsets[j] + 2 * k;
+          swap_value(row, p, q);
+          swap_value(row, p + m2, q + m2);
+        }
+      }
+    }
+  }
+}
+
+// The same scheme with whole rows as the units; rows trade contents, never
+// pointers, so the caller's row pointers stay valid and in order.
+void bit_reverse_row_order(int n1, int n2, int* offsets, double* const* a) {
+  offsets[0] = 0;
+  int l = n1;
+  int m = 1;
+  while (2 * m < l) {
+    l >>= 1;
+    for (int j = 0; j < m; ++j) offsets[m + j] = offsets[j] + l;
+    m <<= 1;
+  }
+  if (2 * m > l) {
+    for (int k = 1; k < m; ++k) {
+      for (int j = 0; j < k; ++j) swap_rows(n2, a[j + offsets[k]], a[k + offsets[j]]);
+    }
+  } else {
+    for (int k = 1; k < m; ++k) {
+      for (int j = 0; j < k; ++j) {
+        const int p = j + offsets[k];
+        const int q = k + offsets[j];
+        swap_rows(n2, a[p], a[q]);
+        swap_rows(n2, a[p + m], a[q + m]);
+      }
+    }
+  }
+}
+
+void row_butterflies_positive(int n1, int n2, double* const* a, const double* twiddle_table) {
+  row_butterflies<Direction::positive>(n1, n2, a, twiddle_table);
+}
+
+void row_butterflies_negative(int n1, int n2, double* const* a, const double* twiddle_table) {
+  row_butterflies<Direction::negative>(n1, n2, a, twiddle_table);
+}
+
+void column_butterflies_positive(int n1, int n2, double* const* a, const double* twiddle_table) {
+  column_butterflies<Direction::positive>(n1, n2, a, twiddle_table);
+}
+
+void column_butterflies_negative(int n1, int n2, double* const* a, const double* twiddle_table) {
+  column_butterflies<Direction::negative>(n1, n2, a, twiddle_table);
+}
+
+}  // namespace lindhard::detail
+
+namespace lindhard {
+
+void complex_fft_2d(int n1, int n2, int sign, double* const* a, int* index_table, double* twiddle_table) {
+  // The tables are sized by the longer axis read as a packed complex array.
+  int n = 2 * n1;
+  if (n < n2) n = n2;
+  if (n > 4 * index_table[0]) make_twiddle_table(n >> 2, index_table, twiddle_table);
+  // A permutation of two or fewer values is the identity.
+  if (n2 > 4) detail::bit_reverse_each_row(n1, n2, index_table + 2, a);
+  if (n1 > 2) detail::bit_reverse_row_order(n1, n2, index_table + 2, a);
+  if (sign < 0) {
+    detail::row_butterflies_negative(n1, n2, a, twiddle_table);
+    detail::column_butterflies_negative(n1, n2, a, twiddle_table);
+  } else {
+    detail::row_butterflies_positive(n1, n2, a, twiddle_table);
+    detail::column_butterflies_positive(n1, n2, a, twiddle_table);
+  }
+}
+
+}  // namespace lindhard

@@ -1,0 +1,268 @@
+#include "transforms/fixed_size.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <iostream>
+#include <limits>
+#include <random>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/check.hpp"
+
+namespace lindhard {
+namespace {
+
+using cd = std::complex<double>;
+using cld = std::complex<long double>;
+
+constexpr long double pi_l = 3.141592653589793238462643383279502884L;
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// exp(s 2 pi i num/den) in long double, with num reduced modulo den first so
+// the angle stays small and exact.
+cld unit_root(long long num, long long den, int s) {
+  const long double angle = 2 * pi_l * static_cast<long double>(((num % den) + den) % den) / den;
+  return {std::cos(angle), s * std::sin(angle)};
+}
+
+// The defining sums, evaluated directly.
+std::vector<cld> direct_dft(std::span<const cd> x, int s) {
+  const auto n = static_cast<long long>(x.size());
+  std::vector<cld> out(x.size());
+  for (long long k = 0; k < n; ++k)
+    for (long long j = 0; j < n; ++j) out[k] += cld(x[j]) * unit_root(j * k, n, s);
+  return out;
+}
+
+std::vector<cld> direct_dft_8x8(std::span<const cd> x, int s) {
+  std::vector<cld> out(64);
+  for (long long k1 = 0; k1 < 8; ++k1)
+    for (long long k2 = 0; k2 < 8; ++k2)
+      for (long long j1 = 0; j1 < 8; ++j1)
+        for (long long j2 = 0; j2 < 8; ++j2)
+          out[8 * k1 + k2] += cld(x[8 * j1 + j2]) * unit_root(j1 * k1 + j2 * k2, 8, s);
+  return out;
+}
+
+std::vector<cd> random_values(std::size_t n, std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> part(-1.0, 1.0);
+  std::vector<cd> v(n);
+  for (auto& z : v) z = {part(rng), part(rng)};
+  return v;
+}
+
+std::span<const double> as_doubles(const std::vector<cd>& v) {
+  return {reinterpret_cast<const double*>(v.data()), 2 * v.size()};
+}
+
+::testing::AssertionResult near(const std::vector<cd>& actual, const std::vector<cld>& expected, double allowed) {
+  return test::near_in_eps(std::span<const cd>(actual), std::span<const cld>(expected), allowed);
+}
+
+// Collects what is written to std::cout while it lives.
+class CapturedStdout {
+ public:
+  CapturedStdout() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
+  ~CapturedStdout() { std::cout.rdbuf(saved_); }
+  CapturedStdout(const CapturedStdout&) = delete;
+  CapturedStdout& operator=(const CapturedStdout&) = delete;
+  std::string text() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* saved_;
+};
+
+std::string flag_lines(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += "flag error\n";
+  return s;
+}
+
+// The three routines behind one signature, over a vector of the right length.
+struct Routine {
+  const char* name;
+  std::size_t size;
+  void (*run)(std::vector<cd>&, int sign);
+  std::vector<cld> (*reference)(std::span<const cd>, int s);
+  double allowed_eps;  // 8 log2(N) roundings: log2(N) stages of a few operations each, plus the twiddles
+};
+
+const Routine routines[] = {
+    {"fourier_4", 4, [](std::vector<cd>& v, int s) { fourier_4(std::span<cd, 4>(v.data(), 4), s); }, direct_dft, 16},
+    {"fourier_16 unscaled", 16,
+     [](std::vector<cd>& v, int s) { fourier_16(std::span<cd, 16>(v.data(), 16), s, 0); }, direct_dft, 32},
+    {"fourier_8x8", 64, [](std::vector<cd>& v, int s) { fourier_8x8(std::span<cd, 64>(v.data(), 64), s); },
+     direct_dft_8x8, 48},
+};
+
+TEST(FixedSizeTransforms, Fourier4Impulses) {
+  const cd i{0.0, 1.0};
+  struct Case {
+    const char* name;
+    std::vector<cd> input;
+    int sign;
+    std::vector<cd> expected;
+  };
+  const Case cases[] = {
+      {"delta at 0, sign +1", {1, 0, 0, 0}, 1, {1, 1, 1, 1}},
+      {"delta at 1, sign +1", {0, 1, 0, 0}, 1, {1, i, -1.0, -i}},
+      {"delta at 1, sign -1", {0, 1, 0, 0}, -1, {1, -i, -1.0, i}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<cd> v = c.input;
+    fourier_4(std::span<cd, 4>(v.data(), 4), c.sign);
+    std::vector<cld> expected(c.expected.begin(), c.expected.end());
+    // Only sums and differences of 0 and 1 are formed: exact.
+    EXPECT_TRUE(near(v, expected, 0));
+  }
+}
+
+TEST(FixedSizeTransforms, AgreeWithDirectSumsOnRandomInput) {
+  std::mt19937_64 rng(20240611);
+  for (const auto& r : routines) {
+    SCOPED_TRACE(r.name);
+    for (int sign : {1, -1}) {
+      SCOPED_TRACE(sign);
+      for (int trial = 0; trial < 20; ++trial) {
+        std::vector<cd> v = random_values(r.size, rng);
+        const std::vector<cld> expected = r.reference(v, sign);
+        r.run(v, sign);
+        EXPECT_TRUE(near(v, expected, r.allowed_eps));
+      }
+    }
+  }
+}
+
+TEST(FixedSizeTransforms, Fourier16OnOnes) {
+  struct Case {
+    int scale;
+    double dc;
+  };
+  const Case cases[] = {{1, 1.0}, {0, 16.0}, {2, 16.0}, {-1, 16.0}, {INT_MAX, 16.0}, {INT_MIN, 16.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    std::vector<cd> v(16, cd(1.0, 0.0));
+    fourier_16(std::span<cd, 16>(v.data(), 16), 1, c.scale);
+    std::vector<cld> expected(16);
+    expected[0] = c.dc;
+    // The zero bins are sums of twiddled ones that cancel; allow the FFT's
+    // rounding (8 log2 16) relative to the peak.
+    EXPECT_TRUE(near(v, expected, 32));
+  }
+}
+
+TEST(FixedSizeTransforms, Fourier8x8ImpulseGivesRowPhaseRamp) {
+  std::vector<cd> v(64);
+  v[8 * 1 + 0] = 1.0;
+  fourier_8x8(std::span<cd, 64>(v.data(), 64), 1);
+  std::vector<cld> expected(64);
+  for (int k1 = 0; k1 < 8; ++k1)
+    for (int k2 = 0; k2 < 8; ++k2) expected[8 * k1 + k2] = unit_root(k1, 8, 1);
+  // Each value is 1 times at most one rounded twiddle (cos pi/4): one rounding.
+  EXPECT_TRUE(near(v, expected, 1));
+  // Row 0 has phase 1 everywhere and is formed by additions of 0 and 1 only,
+  // so it is exact.
+  EXPECT_EQ(v[0 * 8 + 1], cd(1.0, 0.0));
+}
+
+TEST(FixedSizeTransforms, ForwardThenBackwardScalesByLength) {
+  std::mt19937_64 rng(7);
+  for (const auto& r : routines) {
+    SCOPED_TRACE(r.name);
+    const std::vector<cd> x = random_values(r.size, rng);
+    std::vector<cd> v = x;
+    r.run(v, 1);
+    r.run(v, -1);
+    std::vector<cld> expected(x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) expected[j] = cld(x[j]) * static_cast<long double>(r.size);
+    // Two transforms' worth of rounding.
+    EXPECT_TRUE(near(v, expected, 2 * r.allowed_eps));
+  }
+}
+
+TEST(FixedSizeTransforms, Fourier16ScaledOnOnePassRestoresInput) {
+  std::mt19937_64 rng(11);
+  const std::vector<cd> x = random_values(16, rng);
+  for (int scaled_pass : {0, 1}) {
+    SCOPED_TRACE(scaled_pass);
+    std::vector<cd> v = x;
+    fourier_16(std::span<cd, 16>(v.data(), 16), 1, scaled_pass == 0 ? 1 : 0);
+    fourier_16(std::span<cd, 16>(v.data(), 16), -1, scaled_pass == 1 ? 1 : 0);
+    // Two 16-point transforms (2 * 32); the 1/16 is exact.
+    EXPECT_TRUE(near(v, std::vector<cld>(x.begin(), x.end()), 64));
+  }
+}
+
+// A sign other than +-1 warns once per call and then behaves exactly as the
+// unit sign of the same kernel; the unit signs say nothing. The extreme ints
+// and 46341 (whose square overflows an int) must not trip a sign * sign check.
+TEST(FixedSizeTransforms, NonUnitSignWarnsOnceAndUsesKernelOfItsSign) {
+  std::mt19937_64 rng(3);
+  const int odd_signs[] = {0, 2, -2, 46341, -46341, INT_MAX, INT_MIN};
+  for (const auto& r : routines) {
+    SCOPED_TRACE(r.name);
+    const std::vector<cd> x = random_values(r.size, rng);
+    std::vector<cd> plus = x;
+    std::vector<cd> minus = x;
+    {
+      CapturedStdout out;
+      r.run(plus, 1);
+      r.run(minus, -1);
+      EXPECT_EQ(out.text(), "");
+    }
+    for (int sign : odd_signs) {
+      SCOPED_TRACE(sign);
+      std::vector<cd> v = x;
+      CapturedStdout out;
+      r.run(v, sign);
+      EXPECT_EQ(out.text(), flag_lines(1));
+      // Same kernel, same operations: bit for bit the unit-sign result.
+      EXPECT_TRUE(test::bits_equal(as_doubles(v), as_doubles(sign >= 0 ? plus : minus)));
+    }
+  }
+}
+
+TEST(FixedSizeTransforms, Fourier16WarningDoesNotDependOnScale) {
+  for (int scale : {1, 0, INT_MIN}) {
+    SCOPED_TRACE(scale);
+    std::array<cd, 16> v{};
+    CapturedStdout out;
+    fourier_16(v, 1, scale);
+    fourier_16(v, -1, scale);
+    fourier_16(v, INT_MIN, scale);
+    EXPECT_EQ(out.text(), flag_lines(1));
+  }
+}
+
+// An infinite imaginary part must not poison the real part of the same value:
+// the results are assembled from their two parts, never as re + i * im.
+TEST(FixedSizeTransforms, InfiniteImaginaryPartLeavesRealPartFinite) {
+  for (const auto& r : routines) {
+    SCOPED_TRACE(r.name);
+    for (int sign : {1, -1}) {
+      SCOPED_TRACE(sign);
+      std::vector<cd> v(r.size);
+      v[0] = {0.0, inf};
+      r.run(v, sign);
+      // An impulse at 0 only ever meets twiddle factors of 1 and zeros, so every
+      // value is exactly (0, +inf).
+      for (std::size_t k = 0; k < v.size(); ++k) {
+        EXPECT_EQ(v[k].real(), 0.0) << k;
+        EXPECT_EQ(v[k].imag(), inf) << k;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lindhard

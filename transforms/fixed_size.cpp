@@ -1,0 +1,84 @@
+#include "transforms/fixed_size.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+
+#include "fft/fft.hpp"
+#include "fft/fft_2d.hpp"
+#include "storage/allocators.hpp"
+
+namespace lindhard {
+namespace {
+
+// Scratch of the one-dimensional wrappers: a packed array and FFT tables large
+// enough for transforms of up to 8192 doubles, far more than 4 or 16 values
+// need. They are automatic storage (about 144 KiB): the heap would add an
+// allocation failure path to these routines and to the Matsubara transforms
+// built on them, for no gain at these sizes.
+constexpr std::size_t packed_length = 8193;
+constexpr std::size_t index_length = 66;
+constexpr std::size_t twiddle_length = 10240;
+
+// Compared rather than tested as sign * sign != 1, which overflows for
+// |sign| > 46340.
+void warn_unless_unit(int sign) {
+  if (sign != 1 && sign != -1) std::cout << "flag error" << std::endl;
+}
+
+// The complex value is built from its two doubles directly: forming it as
+// re + i * im in complex arithmetic would add 0 * im to the real part and turn
+// it into NaN whenever the imaginary part is infinite.
+std::complex<double> unpack(const double* pair) { return {pair[0], pair[1]}; }
+
+template <std::size_t N>
+void fourier_1d(std::span<std::complex<double>, N> values, int sign, bool sixteenth) {
+  warn_unless_unit(sign);
+  std::array<double, packed_length> packed{};
+  std::array<int, index_length> index_table;
+  std::array<double, twiddle_length> twiddle_table;
+  for (std::size_t j = 0; j < N; ++j) {
+    packed[2 * j] = values[j].real();
+    packed[2 * j + 1] = values[j].imag();
+  }
+  index_table[0] = 0;  // no tables yet: the FFT builds them
+  complex_fft(static_cast<int>(2 * N), sign, packed.data(), index_table.data(), twiddle_table.data());
+  if (sixteenth) {
+    for (std::size_t p = 0; p < 2 * N; ++p) packed[p] *= 0.0625;
+  }
+  for (std::size_t j = 0; j < N; ++j) values[j] = unpack(&packed[2 * j]);
+}
+
+}  // namespace
+
+void fourier_4(std::span<std::complex<double>, 4> values, int sign) { fourier_1d(values, sign, false); }
+
+void fourier_16(std::span<std::complex<double>, 16> values, int sign, int scale) {
+  fourier_1d(values, sign, scale == 1);
+}
+
+void fourier_8x8(std::span<std::complex<double>, 64> values, int sign) {
+  warn_unless_unit(sign);
+  double** matrix = new_double_matrix(8, 16);
+  // An index table of 2 + sqrt(n/2) ints holds the offsets of any FFT of up to
+  // n = 128 doubles; the 8 x 8 transform needs 4 of the 10.
+  int* index_table = new_int_vector(2 + static_cast<int>(std::sqrt(64.0 + 0.5)));
+  double* twiddle_table = new_double_vector(20);
+  index_table[0] = 0;
+  for (std::size_t p = 0; p < 8; ++p) {
+    for (std::size_t q = 0; q < 8; ++q) {
+      matrix[p][2 * q] = values[8 * p + q].real();
+      matrix[p][2 * q + 1] = values[8 * p + q].imag();
+    }
+  }
+  complex_fft_2d(8, 16, sign, matrix, index_table, twiddle_table);
+  for (std::size_t p = 0; p < 8; ++p) {
+    for (std::size_t q = 0; q < 8; ++q) values[8 * p + q] = unpack(&matrix[p][2 * q]);
+  }
+  delete_double_vector(twiddle_table);
+  delete_int_vector(index_table);
+  delete_double_matrix(matrix);
+}
+
+}  // namespace lindhard
