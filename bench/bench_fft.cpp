@@ -1,0 +1,62 @@
+// One-dimensional complex FFT of N complex values, both signs, tables built
+// before timing. "Mflop/s" is the conventional 5 N log2 N / t, which counts
+// the flops of a radix-2 transform, not those this one actually performs.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "fft/fft.hpp"
+
+namespace {
+
+void BM_complex_fft(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));  // N complex values
+  const int sign = static_cast<int>(state.range(1));
+  const int n = 2 * count;
+  const int log2_count = static_cast<int>(std::lround(std::log2(count)));
+
+  std::vector<double> data(static_cast<std::size_t>(n));
+  std::mt19937_64 gen(42);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  for (double& v : data) v = dist(gen);
+
+  int offsets = 1;  // 2^floor((log2 n - 1)/2)
+  while (8 * offsets * offsets <= n) offsets *= 2;
+  std::vector<int> index_table(static_cast<std::size_t>(2 + offsets), 0);
+  std::vector<double> twiddle_table(static_cast<std::size_t>(n / 4));
+  lindhard::make_twiddle_table(n / 4, index_table.data(), twiddle_table.data());
+
+  // The unnormalised transform scales the norm by sqrt(N) per call, and eight
+  // calls in one direction multiply the data by N^4 (the DFT matrix F has
+  // F^4 = N^2). Scaling by N^-4, a power of two and so exact, every eighth
+  // call keeps the data near their initial size for a fraction of a pass.
+  const double rescale = std::ldexp(1.0, -4 * log2_count);
+  int calls = 0;
+  for (auto _ : state) {
+    lindhard::complex_fft(n, sign, data.data(), index_table.data(), twiddle_table.data());
+    if (++calls == 8) {
+      calls = 0;
+      for (double& v : data) v *= rescale;
+    }
+    benchmark::DoNotOptimize(data.data());
+    benchmark::ClobberMemory();
+  }
+
+  const double flops = 5.0 * count * log2_count;
+  state.counters["Mflop/s"] = benchmark::Counter(flops * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void lengths(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"N", "sign"});
+  for (int count = 16; count <= (1 << 20); count *= 2) {
+    for (const int sign : {1, -1}) b->Args({count, sign});
+  }
+}
+
+BENCHMARK(BM_complex_fft)->Apply(lengths)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
