@@ -15,23 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "support/check.hpp"
+#include "transforms_support.hpp"
 
 namespace lindhard {
 namespace {
 
-using cd = std::complex<double>;
-using cld = std::complex<long double>;
-
-constexpr long double pi_l = 3.141592653589793238462643383279502884L;
+using namespace test;
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-// exp(s 2 pi i num/den) in long double, with num reduced modulo den first so
-// the angle stays small and exact.
-cld unit_root(long long num, long long den, int s) {
-  const long double angle = 2 * pi_l * static_cast<long double>(((num % den) + den) % den) / den;
-  return {std::cos(angle), s * std::sin(angle)};
-}
 
 // The defining sums, evaluated directly.
 std::vector<cld> direct_dft(std::span<const cd> x, int s) {
@@ -50,41 +40,6 @@ std::vector<cld> direct_dft_8x8(std::span<const cd> x, int s) {
         for (long long j2 = 0; j2 < 8; ++j2)
           out[8 * k1 + k2] += cld(x[8 * j1 + j2]) * unit_root(j1 * k1 + j2 * k2, 8, s);
   return out;
-}
-
-std::vector<cd> random_values(std::size_t n, std::mt19937_64& rng) {
-  std::uniform_real_distribution<double> part(-1.0, 1.0);
-  std::vector<cd> v(n);
-  for (auto& z : v) z = {part(rng), part(rng)};
-  return v;
-}
-
-std::span<const double> as_doubles(const std::vector<cd>& v) {
-  return {reinterpret_cast<const double*>(v.data()), 2 * v.size()};
-}
-
-::testing::AssertionResult near(const std::vector<cd>& actual, const std::vector<cld>& expected, double allowed) {
-  return test::near_in_eps(std::span<const cd>(actual), std::span<const cld>(expected), allowed);
-}
-
-// Collects what is written to std::cout while it lives.
-class CapturedStdout {
- public:
-  CapturedStdout() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
-  ~CapturedStdout() { std::cout.rdbuf(saved_); }
-  CapturedStdout(const CapturedStdout&) = delete;
-  CapturedStdout& operator=(const CapturedStdout&) = delete;
-  std::string text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* saved_;
-};
-
-std::string flag_lines(int count) {
-  std::string s;
-  for (int i = 0; i < count; ++i) s += "flag error\n";
-  return s;
 }
 
 // The three routines behind one signature, over a vector of the right length.

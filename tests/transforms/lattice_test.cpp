@@ -14,23 +14,15 @@
 #include <vector>
 
 #include "model/model.hpp"
-#include "support/check.hpp"
+#include "transforms_support.hpp"
 #include "transforms/matsubara.hpp"
 
 namespace lindhard {
 namespace {
 
-using cd = std::complex<double>;
-using cld = std::complex<long double>;
+using namespace test;
 
-constexpr long double pi_l = 3.141592653589793238462643383279502884L;
 const cd nan_value{std::nan(""), std::nan("")};
-
-// exp(s 2 pi i num/8) in long double, num reduced modulo 8 first.
-cld phase8(long long num, int s) {
-  const long double angle = 2 * pi_l * static_cast<long double>(((num % 8) + 8) % 8) / 8;
-  return {std::cos(angle), s * std::sin(angle)};
-}
 
 // Every slice of an [8][8][n] array transformed by the directly evaluated
 // double sum, with kernel exp(s 2 pi i (j1 k1 + j2 k2)/8) and the given factor.
@@ -41,46 +33,10 @@ std::vector<cld> direct_lattice_dft(const std::vector<cd>& f, std::size_t n, int
       for (long long k2 = 0; k2 < 8; ++k2) {
         cld sum = 0;
         for (long long j1 = 0; j1 < 8; ++j1)
-          for (long long j2 = 0; j2 < 8; ++j2) sum += cld(f[(8 * j1 + j2) * n + i]) * phase8(j1 * k1 + j2 * k2, s);
+          for (long long j2 = 0; j2 < 8; ++j2) sum += cld(f[(8 * j1 + j2) * n + i]) * unit_root(j1 * k1 + j2 * k2, 8, s);
         out[(8 * k1 + k2) * n + i] = sum * factor;
       }
   return out;
-}
-
-std::vector<cd> random_values(std::size_t n, std::mt19937_64& rng) {
-  std::uniform_real_distribution<double> part(-1.0, 1.0);
-  std::vector<cd> v(n);
-  for (auto& z : v) z = {part(rng), part(rng)};
-  return v;
-}
-
-std::span<const double> as_doubles(const std::vector<cd>& v) {
-  return {reinterpret_cast<const double*>(v.data()), 2 * v.size()};
-}
-
-::testing::AssertionResult near(const std::vector<cd>& actual, const std::vector<cld>& expected, double allowed) {
-  return test::near_in_eps(std::span<const cd>(actual), std::span<const cld>(expected), allowed);
-}
-
-std::vector<cld> widen(const std::vector<cd>& v) { return {v.begin(), v.end()}; }
-
-class CapturedStdout {
- public:
-  CapturedStdout() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
-  ~CapturedStdout() { std::cout.rdbuf(saved_); }
-  CapturedStdout(const CapturedStdout&) = delete;
-  CapturedStdout& operator=(const CapturedStdout&) = delete;
-  std::string text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* saved_;
-};
-
-std::string flag_lines(std::size_t count) {
-  std::string s;
-  for (std::size_t i = 0; i < count; ++i) s += "flag error\n";
-  return s;
 }
 
 struct LatticeRoutine {
@@ -161,7 +117,7 @@ TEST(LatticeTransforms, ImpulsesAndConstants) {
     std::vector<cld> expected(512);
     for (long long k1 = 0; k1 < 8; ++k1)
       for (long long k2 = 0; k2 < 8; ++k2)
-        for (long long i = 0; i < 8; ++i) expected[(8 * k1 + k2) * 8 + i] = phase8(k1, -1);
+        for (long long i = 0; i < 8; ++i) expected[(8 * k1 + k2) * 8 + i] = unit_root(k1, 8, -1);
     EXPECT_TRUE(near(v, expected, 1));  // one rounded twiddle, cos pi/4
   }
 }

@@ -13,22 +13,17 @@
 #include <vector>
 
 #include "model/model.hpp"
-#include "support/check.hpp"
+#include "transforms_support.hpp"
 
 namespace lindhard {
 namespace {
 
-using cd = std::complex<double>;
-using cld = std::complex<long double>;
+using namespace test;
 
-constexpr long double pi_l = 3.141592653589793238462643383279502884L;
 const long double beta_l = beta;
 
-// exp(i pi num/8) in long double, num reduced modulo 16 first.
-cld phase16(long long num) {
-  const long double angle = pi_l * static_cast<long double>(((num % 16) + 16) % 16) / 8;
-  return {std::cos(angle), std::sin(angle)};
-}
+// exp(i pi num/8), the phase of every Matsubara sum.
+cld phase16(long long num) { return unit_root(num, 16, 1); }
 
 // The defining sums of the four transforms, evaluated directly. With
 // omega_n tau_l = (2n+1) pi l/8 and nu_m tau_l = 2 pi m l/8 every phase is
@@ -118,23 +113,6 @@ std::vector<cd> transform(const char* name, const std::vector<cd>& in) {
   r.run(in, out);
   return out;
 }
-
-std::vector<cd> random_values(std::size_t n, std::mt19937_64& rng, bool real_only = false) {
-  std::uniform_real_distribution<double> part(-1.0, 1.0);
-  std::vector<cd> v(n);
-  for (auto& z : v) z = {part(rng), real_only ? 0.0 : part(rng)};
-  return v;
-}
-
-std::span<const double> as_doubles(const std::vector<cd>& v) {
-  return {reinterpret_cast<const double*>(v.data()), 2 * v.size()};
-}
-
-::testing::AssertionResult near(const std::vector<cd>& actual, const std::vector<cld>& expected, double allowed) {
-  return test::near_in_eps(std::span<const cd>(actual), std::span<const cld>(expected), allowed);
-}
-
-std::vector<cld> widen(const std::vector<cd>& v) { return {v.begin(), v.end()}; }
 
 // One 16-point FFT (8 log2 16 = 32 roundings relative to the peak) plus the
 // exact 1/16 and one rounding for beta.
