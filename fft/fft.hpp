@@ -21,6 +21,12 @@
 // Nothing here validates its arguments, reports errors or allocates: n and nw
 // must be powers of two no larger than 2^30 and the tables must have the
 // capacities above; anything else is outside the contract.
+//
+// The transforms run on vector registers where the CPU has them (SSE2, AVX2),
+// with results identical bit for bit to the plain scalar form; the choice is
+// made once, on first use, and kept (the FFT's only state besides the
+// caller's tables). LINDHARD_FFT_PLAIN=1 in the environment, or the CMake
+// option LINDHARD_FFT_PLAIN, makes them use the plain form.
 #pragma once
 
 namespace lindhard {

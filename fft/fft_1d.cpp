@@ -2,10 +2,13 @@
 // stages of growing span (decimation in frequency laid out for bit-reversed
 // input), with a final radix-2 stage when N is an odd power of two.
 //
-// Every butterfly is written out with its operation order fixed, so that the
-// results are reproducible bit for bit; keep it that way when editing.
+// This is the plain scalar form of the transform. Every butterfly is written
+// out with its operation order fixed, so that the results are reproducible bit
+// for bit; the vector paths (fft_vector.cpp) repeat these very operations, and
+// the tests hold every path to these results. Keep it that way when editing.
 #include "fft/fft.hpp"
 #include "fft/fft_detail.hpp"
+#include "fft/fft_vector_detail.hpp"
 
 namespace lindhard {
 namespace detail {
@@ -333,22 +336,42 @@ void conj_bit_reverse(int n, int* offsets, double* data) {
 }  // namespace detail
 
 void complex_fft(int n, int sign, double* data, int* index_table, double* twiddle_table) {
+  detail::complex_fft_via(detail::active_fft_path(), n, sign, data, index_table, twiddle_table);
+}
+
+namespace detail {
+
+void complex_fft_via(FftPath path, int n, int sign, double* data, int* index_table, double* twiddle_table) {
   // Widened so that the comparison holds for any recorded table size.
   if (static_cast<long long>(n) > 4LL * index_table[0]) make_twiddle_table(n >> 2, index_table, twiddle_table);
+  switch (path) {
+    case FftPath::sse2:
+      fft_1d_sse2(n, sign, data, index_table, twiddle_table);
+      return;
+    case FftPath::avx2:
+      fft_1d_avx2(n, sign, data, index_table, twiddle_table);
+      return;
+    case FftPath::avx512:
+      fft_1d_avx512(n, sign, data, index_table, twiddle_table);
+      return;
+    case FftPath::plain:
+      break;
+  }
   if (n > 4) {
     if (sign >= 0) {
       bit_reverse(n, index_table + 2, data);
-      detail::butterfly_pass(n, data, twiddle_table);
+      butterfly_pass(n, data, twiddle_table);
     } else {
       // conj(F+(conj x)): the permutation conjugates on the way in, the last
       // stage on the way out.
-      detail::conj_bit_reverse(n, index_table + 2, data);
-      detail::conj_butterfly_pass(n, data, twiddle_table);
+      conj_bit_reverse(n, index_table + 2, data);
+      conj_butterfly_pass(n, data, twiddle_table);
     }
   } else if (n == 4) {
     // Two values: both directions give (x0 + x1, x0 - x1).
-    detail::butterfly_pass(4, data, twiddle_table);
+    butterfly_pass(4, data, twiddle_table);
   }
 }
 
+}  // namespace detail
 }  // namespace lindhard

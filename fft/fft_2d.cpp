@@ -15,6 +15,7 @@
 
 #include "fft/fft.hpp"
 #include "fft/fft_2d_detail.hpp"
+#include "fft/fft_vector_detail.hpp"
 
 #include <utility>
 
@@ -335,20 +336,41 @@ void column_butterflies_negative(int n1, int n2, double* const* a, const double*
 namespace lindhard {
 
 void complex_fft_2d(int n1, int n2, int sign, double* const* a, int* index_table, double* twiddle_table) {
+  detail::complex_fft_2d_via(detail::active_fft_path(), n1, n2, sign, a, index_table, twiddle_table);
+}
+
+namespace detail {
+
+void complex_fft_2d_via(FftPath path, int n1, int n2, int sign, double* const* a, int* index_table,
+                        double* twiddle_table) {
   // The tables are sized by the longer axis read as a packed complex array.
   int n = 2 * n1;
   if (n < n2) n = n2;
   if (n > 4 * index_table[0]) make_twiddle_table(n >> 2, index_table, twiddle_table);
+  switch (path) {
+    case FftPath::sse2:
+      fft_2d_sse2(n1, n2, sign, a, index_table, twiddle_table);
+      return;
+    case FftPath::avx2:
+      fft_2d_avx2(n1, n2, sign, a, index_table, twiddle_table);
+      return;
+    case FftPath::avx512:
+      fft_2d_avx512(n1, n2, sign, a, index_table, twiddle_table);
+      return;
+    case FftPath::plain:
+      break;
+  }
   // A permutation of two or fewer values is the identity.
-  if (n2 > 4) detail::bit_reverse_each_row(n1, n2, index_table + 2, a);
-  if (n1 > 2) detail::bit_reverse_row_order(n1, n2, index_table + 2, a);
+  if (n2 > 4) bit_reverse_each_row(n1, n2, index_table + 2, a);
+  if (n1 > 2) bit_reverse_row_order(n1, n2, index_table + 2, a);
   if (sign < 0) {
-    detail::row_butterflies_negative(n1, n2, a, twiddle_table);
-    detail::column_butterflies_negative(n1, n2, a, twiddle_table);
+    row_butterflies_negative(n1, n2, a, twiddle_table);
+    column_butterflies_negative(n1, n2, a, twiddle_table);
   } else {
-    detail::row_butterflies_positive(n1, n2, a, twiddle_table);
-    detail::column_butterflies_positive(n1, n2, a, twiddle_table);
+    row_butterflies_positive(n1, n2, a, twiddle_table);
+    column_butterflies_positive(n1, n2, a, twiddle_table);
   }
 }
 
+}  // namespace detail
 }  // namespace lindhard

@@ -4,6 +4,8 @@
 // read. `offsets` is the scratch area of the index table (index_table + 2).
 #pragma once
 
+#include "fft/fft_detail.hpp"
+
 namespace lindhard::detail {
 
 // Bit-reversal permutation of the N2 = n2/2 values inside every row, with one
@@ -25,5 +27,10 @@ void row_butterflies_negative(int n1, int n2, double* const* a, const double* tw
 // must hold the factors for at least 2*n1 doubles (nw >= n1/2).
 void column_butterflies_positive(int n1, int n2, double* const* a, const double* twiddle_table);
 void column_butterflies_negative(int n1, int n2, double* const* a, const double* twiddle_table);
+
+// complex_fft_2d carried out by the given path (see FftPath), which must be
+// available.
+void complex_fft_2d_via(FftPath path, int n1, int n2, int sign, double* const* a, int* index_table,
+                        double* twiddle_table);
 
 }  // namespace lindhard::detail

@@ -42,4 +42,36 @@ void radix4_first_stage(int n, double* data, const double* twiddle_table);
 // complex products). The butterfly pass calls it for l = 8, 32, 128, ...
 void radix4_middle_stage(int n, int l, double* data, const double* twiddle_table);
 
+// Implementations of the butterflies. All give the same results bit for bit:
+// the vector paths perform, for every value, the very operations of the plain
+// scalar form on the very operands (a register holds one or more complex
+// values that undergo the same butterfly; nothing is fused or reassociated),
+// and they only change the order in which independent butterflies are done.
+//  - plain: the scalar routines above, one double at a time.
+//  - sse2: one complex value per 128-bit register (baseline x86-64).
+//  - avx2: two complex values per 256-bit register, so two butterflies of a
+//    block at once (the span-1 stage runs as sse2).
+//  - avx512: four complex values per 512-bit register.
+// No path uses fused multiply-add; the wider ones are compiled for targets
+// without FMA.
+enum class FftPath { plain, sse2, avx2, avx512 };
+
+// Whether this CPU (and build) can run a path. plain and sse2 always can.
+bool fft_path_available(FftPath path);
+
+// The path complex_fft and complex_fft_2d take: avx2 where available, else
+// sse2 (avx512 measured no faster, so it is only taken when asked for by
+// name), or plain when the library was built with LINDHARD_FFT_PLAIN or the
+// environment variable LINDHARD_FFT_PLAIN is set to a value other than "0"
+// or empty. Decided on the first call and kept for the life of the process
+// (a function-local static, so thread-safe); it is the only state the FFT
+// keeps, and it is never written again.
+FftPath active_fft_path();
+
+// "plain", "sse2", "avx2" or "avx512".
+const char* fft_path_name(FftPath path);
+
+// complex_fft carried out by the given path, which must be available.
+void complex_fft_via(FftPath path, int n, int sign, double* data, int* index_table, double* twiddle_table);
+
 }  // namespace lindhard::detail

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+
 #include "fft/dft_oracle.hpp"
 #include "fft/fft.hpp"
 #include "fft/fft_detail.hpp"
@@ -68,7 +72,14 @@ void* realloc(void* pointer, std::size_t size) noexcept {
 void free(void* pointer) noexcept { __libc_free(pointer); }
 }
 namespace {
-bool install_allocation_counter() { return true; }
+bool install_allocation_counter() {
+#ifdef RUNNING_ON_VALGRIND
+  // valgrind puts its own allocator in place of malloc, so the forwarders
+  // above never run.
+  if (RUNNING_ON_VALGRIND) return false;
+#endif
+  return true;
+}
 }  // namespace
 #else
 namespace {

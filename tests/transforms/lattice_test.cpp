@@ -118,7 +118,9 @@ TEST(LatticeTransforms, ImpulsesAndConstants) {
     for (long long k1 = 0; k1 < 8; ++k1)
       for (long long k2 = 0; k2 < 8; ++k2)
         for (long long i = 0; i < 8; ++i) expected[(8 * k1 + k2) * 8 + i] = unit_root(k1, 8, -1);
-    EXPECT_TRUE(near(v, expected, 1));  // one rounded twiddle, cos pi/4
+    // One rounded twiddle, cos pi/4; one more ulp for the long-double reference,
+    // which valgrind evaluates only to double precision.
+    EXPECT_TRUE(near(v, expected, 2));
   }
 }
 

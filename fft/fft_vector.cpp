@@ -1,0 +1,818 @@
+// Vector paths of the one- and two-dimensional FFTs.
+//
+// Bit-for-bit contract. Every value is computed by exactly the operations of
+// the plain scalar butterflies (fft_1d.cpp, fft_2d.cpp), on the same operands:
+// a register holds W complex values (W = 1, 2 or 4 for 128-, 256- and 512-bit
+// registers) that all undergo the same butterfly with the same twiddle
+// factors, so every lane performs the scalar sequence. The identities used
+// are all exact in IEEE arithmetic, signed zeros included:
+//   a - b == a + (-b)        a*b == b*a        (-a)*b == -(a*b)
+// They let x1 + i*x3 = (x1.re - x3.im, x1.im + x3.re) be formed as
+// x1 + (-x3.im, x3.re), and a product d*w = (w.re d.re - w.im d.im,
+// w.re d.im + w.im d.re) as d*(w.re, w.re) + (d.im, d.re)*(-w.im, w.im). What
+// is never used: b - a for -(a - b) (they differ when a == b: +0 against -0),
+// fused multiply-add, or any regrouping of a sum. No path is compiled for a
+// target with FMA.
+//
+// Freedom taken: the order in which independent butterflies run. A stage of
+// span l works on blocks of 4l doubles independently, so all stages whose
+// blocks fit in a cache-sized chunk are run chunk by chunk (depth first), and
+// the column stages of the two-dimensional transform run stripe by stripe;
+// every butterfly still sees exactly the values it would see in stage order.
+//
+// The kernels are written once over the register width with the compilers'
+// generic vector types; the entry points instantiate them inside functions
+// compiled for SSE2 (baseline), AVX2 or AVX-512F, all helpers being forced
+// inline so that they take the target of the entry point.
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "fft/fft.hpp"
+#include "fft/fft_2d_detail.hpp"
+#include "fft/fft_detail.hpp"
+#include "fft/fft_vector_detail.hpp"
+
+// Wide vector types cross no ABI boundary here: every function taking or
+// returning one is inlined into an entry point compiled for its width.
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#define LINDHARD_FFT_INLINE inline __attribute__((always_inline))
+
+namespace lindhard::detail {
+namespace {
+
+// W complex values, 2W doubles, per register.
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<1> {
+  typedef double V __attribute__((vector_size(16)));
+  typedef std::int64_t I __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<2> {
+  typedef double V __attribute__((vector_size(32)));
+  typedef std::int64_t I __attribute__((vector_size(32)));
+};
+template <>
+struct Lanes<4> {
+  typedef double V __attribute__((vector_size(64)));
+  typedef std::int64_t I __attribute__((vector_size(64)));
+};
+template <int W>
+using Vec = typename Lanes<W>::V;
+template <int W>
+using IVec = typename Lanes<W>::I;
+
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> load(const double* p) {
+  Vec<W> v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <int W>
+LINDHARD_FFT_INLINE void store(double* p, const Vec<W>& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> splat(double x) {
+  Vec<W> v;
+  for (int i = 0; i < 2 * W; ++i) v[i] = x;
+  return v;
+}
+
+// Same-size vector types convert bit for bit (the vector extensions' cast).
+template <class To, class From>
+LINDHARD_FFT_INLINE To reinterpret_bits(const From& v) {
+  static_assert(sizeof(To) == sizeof(From));
+  return (To)v;
+}
+
+// Negates (flips the sign bit of) the real parts, the imaginary parts or both.
+template <int W, bool Re, bool Im>
+LINDHARD_FFT_INLINE Vec<W> negate(const Vec<W>& v) {
+  constexpr std::int64_t sign = std::numeric_limits<std::int64_t>::min();
+  IVec<W> mask;
+  for (int i = 0; i < 2 * W; ++i) mask[i] = (i % 2 == 0 ? Re : Im) ? sign : 0;
+  return reinterpret_bits<Vec<W>>(reinterpret_bits<IVec<W>>(v) ^ mask);
+}
+
+// (re, im) -> (im, re) in every complex value.
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> swap_parts(const Vec<W>& v) {
+  if constexpr (W == 1) {
+    return __builtin_shufflevector(v, v, 1, 0);
+  } else if constexpr (W == 2) {
+    return __builtin_shufflevector(v, v, 1, 0, 3, 2);
+  } else {
+    return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+  }
+}
+
+// (re, re) in every complex value.
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> real_twice(const Vec<W>& v) {
+  if constexpr (W == 1) {
+    return __builtin_shufflevector(v, v, 0, 0);
+  } else if constexpr (W == 2) {
+    return __builtin_shufflevector(v, v, 0, 0, 2, 2);
+  } else {
+    return __builtin_shufflevector(v, v, 0, 0, 2, 2, 4, 4, 6, 6);
+  }
+}
+
+// (im, im) in every complex value.
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> imag_twice(const Vec<W>& v) {
+  if constexpr (W == 1) {
+    return __builtin_shufflevector(v, v, 1, 1);
+  } else if constexpr (W == 2) {
+    return __builtin_shufflevector(v, v, 1, 1, 3, 3);
+  } else {
+    return __builtin_shufflevector(v, v, 1, 1, 3, 3, 5, 5, 7, 7);
+  }
+}
+
+// (a.im, b.re) in every complex value.
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> imag_real(const Vec<W>& a, const Vec<W>& b) {
+  if constexpr (W == 1) {
+    return __builtin_shufflevector(a, b, 1, 2);
+  } else if constexpr (W == 2) {
+    return __builtin_shufflevector(a, b, 1, 4, 3, 6);
+  } else {
+    return __builtin_shufflevector(a, b, 1, 8, 3, 10, 5, 12, 7, 14);
+  }
+}
+
+// (a.re, b.re) in every complex value.
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> real_real(const Vec<W>& a, const Vec<W>& b) {
+  if constexpr (W == 1) {
+    return __builtin_shufflevector(a, b, 0, 2);
+  } else if constexpr (W == 2) {
+    return __builtin_shufflevector(a, b, 0, 4, 2, 6);
+  } else {
+    return __builtin_shufflevector(a, b, 0, 8, 2, 10, 4, 12, 6, 14);
+  }
+}
+
+// (a.im, b.im) in every complex value.
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> imag_imag(const Vec<W>& a, const Vec<W>& b) {
+  if constexpr (W == 1) {
+    return __builtin_shufflevector(a, b, 1, 3);
+  } else if constexpr (W == 2) {
+    return __builtin_shufflevector(a, b, 1, 5, 3, 7);
+  } else {
+    return __builtin_shufflevector(a, b, 1, 9, 3, 11, 5, 13, 7, 15);
+  }
+}
+
+// Twiddle factors w1, w2 = w1^2, w3 = w1^3 of a general block b >= 2, formed
+// as both scalar transforms form them. With pair b = exp(i theta) of the
+// bit-reversed quarter-circle table, exp(2i theta) is pair b/2 for even b and
+// i times pair (b-1)/2 for odd b; then cos 3t = cos t - 2 sin 2t sin t and
+// sin 3t = 2 sin 2t cos t - sin t.
+struct Factors {
+  double w1r, w1i, w2r, w2i, w3r, w3i;
+};
+
+LINDHARD_FFT_INLINE Factors block_factors(int b, const double* tw) {
+  Factors f;
+  f.w1r = tw[2 * b];
+  f.w1i = tw[2 * b + 1];
+  if (b % 2 == 0) {
+    f.w2r = tw[b];
+    f.w2i = tw[b + 1];
+  } else {
+    f.w2r = -tw[b];
+    f.w2i = tw[b - 1];
+  }
+  f.w3r = f.w1r - 2.0 * f.w2i * f.w1i;
+  f.w3i = 2.0 * f.w2i * f.w1r - f.w1i;
+  return f;
+}
+
+// A factor w ready for d*w (Neg false) or d*conj(w) (Neg true):
+//   d*w       = d*(w.re, w.re) + (d.im, d.re)*(-w.im,  w.im)
+//   d*conj(w) = d*(w.re, w.re) + (d.im, d.re)*( w.im, -w.im)
+template <int W>
+struct Factor {
+  Vec<W> re;
+  Vec<W> im;
+};
+
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE Factor<W> factor(double wr, double wi) {
+  if constexpr (Neg) {
+    return {splat<W>(wr), negate<W, false, true>(splat<W>(wi))};
+  } else {
+    return {splat<W>(wr), negate<W, true, false>(splat<W>(wi))};
+  }
+}
+
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> multiply(const Vec<W>& d, const Factor<W>& w) {
+  return d * w.re + swap_parts<W>(d) * w.im;
+}
+
+template <int W, bool Neg>
+struct BlockFactors {
+  Factor<W> w1, w2, w3;
+};
+
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE BlockFactors<W, Neg> block_factors_for(int b, const double* tw) {
+  const Factors f = block_factors(b, tw);
+  return {factor<W, Neg>(f.w1r, f.w1i), factor<W, Neg>(f.w2r, f.w2i), factor<W, Neg>(f.w3r, f.w3i)};
+}
+
+// The opening sums and differences of a radix-4 butterfly, and x1 + i*x3,
+// x1 - i*x3 formed as x1 + s and x1 - s with s = (-x3.im, x3.re).
+template <int W>
+struct Opening {
+  Vec<W> x0, x2, plus, minus;
+};
+
+template <int W>
+LINDHARD_FFT_INLINE Opening<W> open(const Vec<W>& z0, const Vec<W>& z1, const Vec<W>& z2, const Vec<W>& z3, Vec<W>* x1_out = nullptr,
+                                    Vec<W>* x3_out = nullptr) {
+  const Vec<W> x1 = z0 - z1;
+  const Vec<W> x3 = z2 - z3;
+  const Vec<W> s = negate<W, true, false>(swap_parts<W>(x3));
+  if (x1_out != nullptr) *x1_out = x1;
+  if (x3_out != nullptr) *x3_out = x3;
+  return {z0 + z1, z2 + z3, x1 + s, x1 - s};
+}
+
+// Block 0 (all factors 1), also the radix-4 last stage; Conj stores the
+// conjugate of every result (the last stage of complex_fft with sign < 0).
+template <int W, bool Neg, bool Conj>
+LINDHARD_FFT_INLINE void butterfly_block0(double* p0, double* p1, double* p2, double* p3) {
+  const Opening<W> x = open<W>(load<W>(p0), load<W>(p1), load<W>(p2), load<W>(p3));
+  Vec<W> y0 = x.x0 + x.x2;
+  Vec<W> y2 = x.x0 - x.x2;
+  Vec<W> y1 = Neg ? x.minus : x.plus;
+  Vec<W> y3 = Neg ? x.plus : x.minus;
+  if constexpr (Conj) {
+    y0 = negate<W, false, true>(y0);
+    y1 = negate<W, false, true>(y1);
+    y2 = negate<W, false, true>(y2);
+    y3 = negate<W, false, true>(y3);
+  }
+  store<W>(p0, y0);
+  store<W>(p1, y1);
+  store<W>(p2, y2);
+  store<W>(p3, y3);
+}
+
+// Block 1: factors exp(i pi/4), i, exp(3i pi/4), i.e. a quarter turn and real
+// multiplications by h = cos(pi/4), in the scalar forms
+//   positive: p2 = (x2.im - x0.im, x0.re - x2.re)
+//             p1 = h (y.re - y.im, y.re + y.im),   y = x1 + i x3
+//             p3 = h (v - u, v + u),  u = x1.re + x3.im, v = x3.re - x1.im
+//   negative: p2 = (x0.im - x2.im, x2.re - x0.re)
+//             p1 = h (y.re + y.im, y.im - y.re),   y = x1 - i x3
+//             p3 = h (z.im - z.re, -z.re - z.im),  z = x1 + i x3
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void butterfly_block1(double* p0, double* p1, double* p2, double* p3, const Vec<W>& h) {
+  Vec<W> x1;
+  Vec<W> x3;
+  const Opening<W> x = open<W>(load<W>(p0), load<W>(p1), load<W>(p2), load<W>(p3), &x1, &x3);
+  store<W>(p0, x.x0 + x.x2);
+  const Vec<W> d = x.x0 - x.x2;
+  const Vec<W> e = x.x2 - x.x0;
+  if constexpr (!Neg) {
+    store<W>(p2, imag_real<W>(e, d));
+    const Vec<W> y = x.plus;
+    store<W>(p1, h * (real_twice<W>(y) + negate<W, true, false>(imag_twice<W>(y))));
+    const Vec<W> uv = real_real<W>(x1, x3) + negate<W, false, true>(imag_imag<W>(x3, x1));
+    store<W>(p3, h * (imag_twice<W>(uv) + negate<W, true, false>(real_twice<W>(uv))));
+  } else {
+    store<W>(p2, imag_real<W>(d, e));
+    const Vec<W> y = x.minus;
+    store<W>(p1, h * (imag_twice<W>(y) + negate<W, false, true>(real_twice<W>(y))));
+    const Vec<W> z = x.plus;
+    store<W>(p3, h * (negate<W, false, true>(swap_parts<W>(z)) + negate<W, true, true>(z)));
+  }
+}
+
+// General block: p2 = (x0 - x2) w2, p1 = (x1 + i x3) w1, p3 = (x1 - i x3) w3;
+// the negative form uses conjugated factors and exchanges x1 +- i x3.
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void butterfly_general(double* p0, double* p1, double* p2, double* p3,
+                                           const BlockFactors<W, Neg>& w) {
+  const Opening<W> x = open<W>(load<W>(p0), load<W>(p1), load<W>(p2), load<W>(p3));
+  store<W>(p0, x.x0 + x.x2);
+  store<W>(p2, multiply<W>(x.x0 - x.x2, w.w2));
+  store<W>(p1, multiply<W>(Neg ? x.minus : x.plus, w.w1));
+  store<W>(p3, multiply<W>(Neg ? x.plus : x.minus, w.w3));
+}
+
+template <int W, bool Conj>
+LINDHARD_FFT_INLINE void butterfly_radix2(double* p0, double* p1) {
+  const Vec<W> z0 = load<W>(p0);
+  const Vec<W> z1 = load<W>(p1);
+  if constexpr (Conj) {
+    store<W>(p0, negate<W, false, true>(z0 + z1));
+    store<W>(p1, negate<W, false, true>(z0 - z1));
+  } else {
+    store<W>(p0, z0 + z1);
+    store<W>(p1, z0 - z1);
+  }
+}
+
+// ---- Along a contiguous axis (complex_fft, and every row of complex_fft_2d)
+
+// Blocks [b_begin, b_end) of the radix-4 stage of span l doubles; block b
+// starts at a + 4*l*b and its factors depend on b alone.
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void stage_blocks(double* a, int l, int b_begin, int b_end, const double* tw) {
+  constexpr int step = 2 * W;
+  for (int b = b_begin; b < b_end; ++b) {
+    double* const p = a + 4 * l * b;
+    if (b == 0) {
+      for (int j = 0; j < l; j += step) butterfly_block0<W, Neg, false>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l);
+    } else if (b == 1) {
+      const Vec<W> h = splat<W>(tw[2]);
+      for (int j = 0; j < l; j += step) butterfly_block1<W, Neg>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, h);
+    } else {
+      const BlockFactors<W, Neg> w = block_factors_for<W, Neg>(b, tw);
+      for (int j = 0; j < l; j += step) butterfly_general<W, Neg>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, w);
+    }
+  }
+}
+
+// The span-1 stage has one butterfly per block, each with factors of its
+// own, so a register takes the same value of W neighbouring blocks instead:
+// the 4W values of W blocks are transposed in registers, the factors of the W
+// blocks are loaded side by side (pairs b ... b+W-1 of the table are
+// neighbours, and so are the exp(2i theta) of an even and an odd block: pair
+// b/2 and i times it), and the results are transposed back.
+template <int W>
+LINDHARD_FFT_INLINE void transpose(Vec<W>& r0, Vec<W>& r1, Vec<W>& r2, Vec<W>& r3) {
+  if constexpr (W == 2) {
+    // r0, r1 hold block b and r2, r3 block b+1 (z0 z1 | z2 z3).
+    const Vec<W> z0 = __builtin_shufflevector(r0, r2, 0, 1, 4, 5);
+    const Vec<W> z1 = __builtin_shufflevector(r0, r2, 2, 3, 6, 7);
+    const Vec<W> z2 = __builtin_shufflevector(r1, r3, 0, 1, 4, 5);
+    const Vec<W> z3 = __builtin_shufflevector(r1, r3, 2, 3, 6, 7);
+    r0 = z0;
+    r1 = z1;
+    r2 = z2;
+    r3 = z3;
+  } else {
+    // rk holds block b+k (z0 z1 z2 z3); a 4 x 4 transpose of complex values.
+    const Vec<W> t0 = __builtin_shufflevector(r0, r1, 0, 1, 8, 9, 4, 5, 12, 13);
+    const Vec<W> t1 = __builtin_shufflevector(r0, r1, 2, 3, 10, 11, 6, 7, 14, 15);
+    const Vec<W> t2 = __builtin_shufflevector(r2, r3, 0, 1, 8, 9, 4, 5, 12, 13);
+    const Vec<W> t3 = __builtin_shufflevector(r2, r3, 2, 3, 10, 11, 6, 7, 14, 15);
+    r0 = __builtin_shufflevector(t0, t2, 0, 1, 2, 3, 8, 9, 10, 11);
+    r1 = __builtin_shufflevector(t1, t3, 0, 1, 2, 3, 8, 9, 10, 11);
+    r2 = __builtin_shufflevector(t0, t2, 4, 5, 6, 7, 12, 13, 14, 15);
+    r3 = __builtin_shufflevector(t1, t3, 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// Inverse of transpose (for W = 4 it is its own inverse).
+template <int W>
+LINDHARD_FFT_INLINE void untranspose(Vec<W>& y0, Vec<W>& y1, Vec<W>& y2, Vec<W>& y3) {
+  if constexpr (W == 2) {
+    const Vec<W> r0 = __builtin_shufflevector(y0, y1, 0, 1, 4, 5);
+    const Vec<W> r2 = __builtin_shufflevector(y0, y1, 2, 3, 6, 7);
+    const Vec<W> r1 = __builtin_shufflevector(y2, y3, 0, 1, 4, 5);
+    const Vec<W> r3 = __builtin_shufflevector(y2, y3, 2, 3, 6, 7);
+    y0 = r0;
+    y1 = r1;
+    y2 = r2;
+    y3 = r3;
+  } else {
+    transpose<W>(y0, y1, y2, y3);
+  }
+}
+
+// Negates the real part of every second complex value (odd k).
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> negate_odd_real(const Vec<W>& v) {
+  constexpr std::int64_t sign = std::numeric_limits<std::int64_t>::min();
+  IVec<W> mask;
+  for (int i = 0; i < 2 * W; ++i) mask[i] = (i % 4 == 2) ? sign : 0;
+  return reinterpret_bits<Vec<W>>(reinterpret_bits<IVec<W>>(v) ^ mask);
+}
+
+// A factor from lane-wise (re, re) and (im, im) registers.
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE Factor<W> factor_from(const Vec<W>& re, const Vec<W>& im) {
+  if constexpr (Neg) {
+    return {re, negate<W, false, true>(im)};
+  } else {
+    return {re, negate<W, true, false>(im)};
+  }
+}
+
+// W general blocks b ... b+W-1 (b >= 2, b a multiple of W) of the span-1 stage.
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void span1_blocks(double* p, int b, const double* tw) {
+  Vec<W> z0 = load<W>(p);
+  Vec<W> z1 = load<W>(p + 2 * W);
+  Vec<W> z2 = load<W>(p + 4 * W);
+  Vec<W> z3 = load<W>(p + 6 * W);
+  transpose<W>(z0, z1, z2, z3);
+
+  // w1: pairs b ... b+W-1; w2: pair b/2 + k and i times it, alternately,
+  // i*(re, im) being (-im, re).
+  const Vec<W> w1 = load<W>(tw + 2 * b);
+  Vec<W> w2;
+  if constexpr (W == 2) {
+    const Vec<1> q = load<1>(tw + b);
+    w2 = __builtin_shufflevector(q, q, 0, 1, 1, 0);
+  } else {
+    const Vec<2> q = load<2>(tw + b);
+    w2 = __builtin_shufflevector(q, q, 0, 1, 1, 0, 2, 3, 3, 2);
+  }
+  w2 = negate_odd_real<W>(w2);
+  const Vec<W> w1r = real_twice<W>(w1);
+  const Vec<W> w1i = imag_twice<W>(w1);
+  const Vec<W> w2r = real_twice<W>(w2);
+  const Vec<W> w2i = imag_twice<W>(w2);
+  const Vec<W> two = splat<W>(2.0);
+  const Vec<W> w3r = w1r - two * w2i * w1i;
+  const Vec<W> w3i = two * w2i * w1r - w1i;
+  const BlockFactors<W, Neg> w{factor_from<W, Neg>(w1r, w1i), factor_from<W, Neg>(w2r, w2i),
+                               factor_from<W, Neg>(w3r, w3i)};
+
+  const Opening<W> x = open<W>(z0, z1, z2, z3);
+  Vec<W> y0 = x.x0 + x.x2;
+  Vec<W> y2 = multiply<W>(x.x0 - x.x2, w.w2);
+  Vec<W> y1 = multiply<W>(Neg ? x.minus : x.plus, w.w1);
+  Vec<W> y3 = multiply<W>(Neg ? x.plus : x.minus, w.w3);
+  untranspose<W>(y0, y1, y2, y3);
+  store<W>(p, y0);
+  store<W>(p + 2 * W, y1);
+  store<W>(p + 4 * W, y2);
+  store<W>(p + 6 * W, y3);
+}
+
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void span1_stage(double* a, int b_begin, int b_end, const double* tw) {
+  int b = b_begin;
+  const int head = b_end < W ? b_end : W;  // blocks 0 and 1 and the first few general ones
+  for (; b < head; ++b) stage_blocks<1, Neg>(a, 2, b, b + 1, tw);
+  for (; b + W <= b_end; b += W) span1_blocks<W, Neg>(a + 8 * b, b, tw);
+  if (b < b_end) stage_blocks<1, Neg>(a, 2, b, b_end, tw);
+}
+
+// A register of W values serves spans of at least W values (l >= 2W).
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void stage(double* a, int l, int b_begin, int b_end, const double* tw) {
+  if constexpr (W > 1) {
+    if (l == 2) {
+      span1_stage<W, Neg>(a, b_begin, b_end, tw);
+      return;
+    }
+    if (l < 2 * W) {
+      stage_blocks<1, Neg>(a, l, b_begin, b_end, tw);
+      return;
+    }
+  }
+  stage_blocks<W, Neg>(a, l, b_begin, b_end, tw);
+}
+
+// Stages of span l = 2, 8, 32, ... below l_end over n doubles, depth first in
+// two levels: the stages whose blocks fit in an L1-sized chunk run chunk by
+// chunk inside each L2-sized chunk, then the stages whose blocks fit in the
+// L2-sized chunk run on it, and only the rest make passes over the whole
+// array. Returns the span of the first stage not done (the last stage's).
+constexpr int l1_chunk_doubles = 1 << 11;  // 16 KiB
+constexpr int chunk_doubles = 1 << 16;     // 512 KiB
+
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE int stages_up_to(int n, double* a, int l_end, const double* tw) {
+  const int chunk = n < chunk_doubles ? n : chunk_doubles;
+  const int chunk1 = chunk < l1_chunk_doubles ? chunk : l1_chunk_doubles;
+  int l_fit1 = 2;
+  while (l_fit1 < l_end && 4 * l_fit1 <= chunk1) l_fit1 *= 4;
+  int l_fit = l_fit1;
+  while (l_fit < l_end && 4 * l_fit <= chunk) l_fit *= 4;
+  for (int c = 0; c < n; c += chunk) {
+    for (int c1 = c; c1 < c + chunk; c1 += chunk1) {
+      for (int l = 2; l < l_fit1; l *= 4) stage<W, Neg>(a, l, c1 / (4 * l), (c1 + chunk1) / (4 * l), tw);
+    }
+    for (int l = l_fit1; l < l_fit; l *= 4) stage<W, Neg>(a, l, c / (4 * l), (c + chunk) / (4 * l), tw);
+  }
+  int l = l_fit;
+  for (; l < l_end; l *= 4) stage<W, Neg>(a, l, 0, n / (4 * l), tw);
+  return l;
+}
+
+template <int W, bool Conj>
+LINDHARD_FFT_INLINE void last_unit(double* a, int l) {
+  for (int j = 0; j < l; j += 2 * W) butterfly_block0<W, false, Conj>(a + j, a + j + l, a + j + 2 * l, a + j + 3 * l);
+}
+
+template <int W, bool Conj>
+LINDHARD_FFT_INLINE void last_radix2(double* a, int l) {
+  for (int j = 0; j < l; j += 2 * W) butterfly_radix2<W, Conj>(a + j, a + j + l);
+}
+
+// butterfly_pass (Conj false) and conj_butterfly_pass (Conj true), n >= 8.
+template <int W, bool Conj>
+LINDHARD_FFT_INLINE void butterflies_1d(int n, double* a, const double* tw) {
+  const int l = stages_up_to<W, false>(n, a, n / 4, tw);
+  constexpr bool narrow = W > 1;
+  if (l == n / 4) {
+    if (narrow && l < 2 * W) {
+      last_unit<1, Conj>(a, l);
+    } else {
+      last_unit<W, Conj>(a, l);
+    }
+  } else {
+    if (narrow && l < 2 * W) {
+      last_radix2<1, Conj>(a, l);
+    } else {
+      last_radix2<W, Conj>(a, l);
+    }
+  }
+}
+
+// ---- Bit-reversal permutations
+//
+// The same exchanges as bit_reverse and conj_bit_reverse (the same offsets
+// are left in the index table), in another order: every exchange swaps a pair
+// of mutually reversed indices, the pairs are disjoint, so any order gives the
+// same result. For a fixed k the partners offsets[j] + 2k lie a power of two
+// apart and fall into a few cache sets, which thrash once there are more of
+// them than ways; taking (k, j) in tiles of 4 x 4 uses every cache line on
+// both sides fully (4 values of 16 bytes) while it is held.
+constexpr int tile = 4;
+
+LINDHARD_FFT_INLINE void exchange(double* data, int p, int q) {
+  const Vec<1> u = load<1>(data + p);
+  const Vec<1> v = load<1>(data + q);
+  store<1>(data + p, v);
+  store<1>(data + q, u);
+}
+
+LINDHARD_FFT_INLINE void exchange_conj(double* data, int p, int q) {
+  const Vec<1> u = load<1>(data + p);
+  const Vec<1> v = load<1>(data + q);
+  store<1>(data + p, negate<1, false, true>(v));
+  store<1>(data + q, negate<1, false, true>(u));
+}
+
+LINDHARD_FFT_INLINE void conj_in_place(double* data, int p) {
+  store<1>(data + p, negate<1, false, true>(load<1>(data + p)));
+}
+
+// Calls f(k, j) for every 0 <= j < k < m, tile by tile.
+template <class F>
+LINDHARD_FFT_INLINE void for_pairs_tiled(int m, F&& f) {
+  if (m < tile) {
+    for (int k = 1; k < m; ++k) {
+      for (int j = 0; j < k; ++j) f(k, j);
+    }
+    return;
+  }
+  for (int kt = 0; kt < m; kt += tile) {
+    for (int jt = 0; jt <= kt; jt += tile) {
+      for (int k = kt; k < kt + tile; ++k) {
+        const int j_end = jt + tile < k ? jt + tile : k;
+        for (int j = jt; j < j_end; ++j) f(k, j);
+      }
+    }
+  }
+}
+
+LINDHARD_FFT_INLINE int reversal_offsets(int n, int* offsets, int factor) {
+  offsets[0] = 0;
+  int l = n;
+  int m = 1;
+  while (factor * m < l) {
+    l >>= 1;
+    for (int j = 0; j < m; ++j) offsets[m + j] = offsets[j] + l;
+    m <<= 1;
+  }
+  return l;
+}
+
+// bit_reverse's permutation of one array of n doubles with the offsets given.
+LINDHARD_FFT_INLINE void reverse_with_offsets(int l, int m, const int* offsets, double* data) {
+  if (4 * m > l) {
+    for_pairs_tiled(m, [=](int k, int j) { exchange(data, offsets[k] + 2 * j, offsets[j] + 2 * k); });
+  } else {
+    const int m2 = 2 * m;
+    for_pairs_tiled(m, [=](int k, int j) {
+      const int p = offsets[k] + 2 * j;
+      const int q = offsets[j] + 2 * k;
+      exchange(data, p, q);
+      exchange(data, p + m2, q + m2);
+    });
+  }
+}
+
+LINDHARD_FFT_INLINE void bit_reverse_tiled(int n, int* offsets, double* data) {
+  const int l = reversal_offsets(n, offsets, 4);
+  reverse_with_offsets(l, n / l, offsets, data);
+}
+
+LINDHARD_FFT_INLINE void conj_bit_reverse_tiled(int n, int* offsets, double* data) {
+  const int l = reversal_offsets(n, offsets, 8);
+  const int m = n / l;
+  const int m2 = 2 * m;
+  if (8 * m == l) {
+    for_pairs_tiled(m, [=](int k, int j) {
+      const int p = offsets[k] + 2 * j;
+      const int q = offsets[j] + 2 * k;
+      exchange_conj(data, p, q);
+      exchange_conj(data, p + m2, q + 2 * m2);
+      exchange_conj(data, p + 2 * m2, q + m2);
+      exchange_conj(data, p + 3 * m2, q + 3 * m2);
+    });
+    for (int k = 0; k < m; ++k) {
+      const int r = offsets[k] + 2 * k;
+      conj_in_place(data, r);
+      exchange_conj(data, r + m2, r + 2 * m2);
+      conj_in_place(data, r + 3 * m2);
+    }
+  } else {
+    for_pairs_tiled(m, [=](int k, int j) {
+      const int p = offsets[k] + 2 * j;
+      const int q = offsets[j] + 2 * k;
+      exchange_conj(data, p, q);
+      exchange_conj(data, p + m2, q + m2);
+    });
+    for (int k = 0; k < m; ++k) {
+      const int r = offsets[k] + 2 * k;
+      conj_in_place(data, r);
+      conj_in_place(data, r + m2);
+    }
+  }
+}
+
+template <int W>
+LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table, const double* tw) {
+  if (n <= 4) {
+    if (n == 4) butterfly_radix2<1, false>(data, data + 2);
+    return;
+  }
+  if (sign >= 0) {
+    bit_reverse_tiled(n, index_table + 2, data);
+    butterflies_1d<W, false>(n, data, tw);
+  } else {
+    conj_bit_reverse_tiled(n, index_table + 2, data);
+    butterflies_1d<W, true>(n, data, tw);
+  }
+}
+
+// ---- Two dimensions
+
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void row_stages(int n2, double* row, const double* tw) {
+  // Radix-4 stages while 2l < n2 (the last of them has block 0 only when N2
+  // is a power of four), then radix-2 if a factor of two is left.
+  const int l = stages_up_to<W, Neg>(n2, row, n2 / 2, tw);
+  if (l < n2) {
+    if (W > 1 && l < 2 * W) {
+      last_radix2<1, false>(row, l);
+    } else {
+      last_radix2<W, false>(row, l);
+    }
+  }
+}
+
+// One radix-4 stage across the rows, span rows, positions [j0, j1) of every
+// row. Factors depend on the block of rows only.
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void column_stage(double* const* a, int n1, int span, int j0, int j1, const double* tw) {
+  constexpr int step = 2 * W;
+  const int blocks = n1 / (4 * span);
+  for (int b = 0; b < blocks; ++b) {
+    const int first = 4 * span * b;
+    if (b == 0) {
+      for (int t = first; t < first + span; ++t) {
+        double* const r0 = a[t];
+        double* const r1 = a[t + span];
+        double* const r2 = a[t + 2 * span];
+        double* const r3 = a[t + 3 * span];
+        for (int j = j0; j < j1; j += step) butterfly_block0<W, Neg, false>(r0 + j, r1 + j, r2 + j, r3 + j);
+      }
+    } else if (b == 1) {
+      const Vec<W> h = splat<W>(tw[2]);
+      for (int t = first; t < first + span; ++t) {
+        double* const r0 = a[t];
+        double* const r1 = a[t + span];
+        double* const r2 = a[t + 2 * span];
+        double* const r3 = a[t + 3 * span];
+        for (int j = j0; j < j1; j += step) butterfly_block1<W, Neg>(r0 + j, r1 + j, r2 + j, r3 + j, h);
+      }
+    } else {
+      const BlockFactors<W, Neg> w = block_factors_for<W, Neg>(b, tw);
+      for (int t = first; t < first + span; ++t) {
+        double* const r0 = a[t];
+        double* const r1 = a[t + span];
+        double* const r2 = a[t + 2 * span];
+        double* const r3 = a[t + 3 * span];
+        for (int j = j0; j < j1; j += step) butterfly_general<W, Neg>(r0 + j, r1 + j, r2 + j, r3 + j, w);
+      }
+    }
+  }
+}
+
+// All column stages on the stripe [j0, j1) of the rows.
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void column_stripe(int n1, double* const* a, int j0, int j1, const double* tw) {
+  int span = 1;
+  for (; 2 * span < n1; span *= 4) column_stage<W, Neg>(a, n1, span, j0, j1, tw);
+  if (span < n1) {
+    for (int t = 0; t < span; ++t) {
+      double* const r0 = a[t];
+      double* const r1 = a[t + span];
+      for (int j = j0; j < j1; j += 2 * W) butterfly_radix2<W, false>(r0 + j, r1 + j);
+    }
+  }
+}
+
+// The column stages stripe by stripe: a stripe of all n1 rows is kept to
+// about half the L2 cache, so that all its stages run from the cache.
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const double* tw) {
+  if constexpr (W > 1) {
+    if (n2 < 2 * W) {
+      if constexpr (W == 4) {
+        column_stages<2, Neg>(n1, n2, a, tw);
+      } else {
+        column_stages<1, Neg>(n1, n2, a, tw);
+      }
+      return;
+    }
+  }
+  int stripe = n2;
+  while (stripe > 16 * W && static_cast<long long>(stripe) * n1 > chunk_doubles) stripe /= 2;
+  for (int j0 = 0; j0 < n2; j0 += stripe) column_stripe<W, Neg>(n1, a, j0, j0 + stripe, tw);
+}
+
+template <int W>
+LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int* index_table, const double* tw) {
+  if (n2 > 4) bit_reverse_each_row(n1, n2, index_table + 2, a);
+  if (n1 > 2) bit_reverse_row_order(n1, n2, index_table + 2, a);
+  if (sign < 0) {
+    if (n2 > 2) {
+      for (int r = 0; r < n1; ++r) row_stages<W, true>(n2, a[r], tw);
+    }
+    column_stages<W, true>(n1, n2, a, tw);
+  } else {
+    if (n2 > 2) {
+      for (int r = 0; r < n1; ++r) row_stages<W, false>(n2, a[r], tw);
+    }
+    column_stages<W, false>(n1, n2, a, tw);
+  }
+}
+
+}  // namespace
+
+void fft_1d_sse2(int n, int sign, double* data, int* index_table, const double* twiddle_table) {
+  fft_1d<1>(n, sign, data, index_table, twiddle_table);
+}
+
+void fft_2d_sse2(int n1, int n2, int sign, double* const* a, int* index_table, const double* twiddle_table) {
+  fft_2d<1>(n1, n2, sign, a, index_table, twiddle_table);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define LINDHARD_TARGET_AVX2 __attribute__((target("avx2")))
+#define LINDHARD_TARGET_AVX512 __attribute__((target("avx512f")))
+#else
+#define LINDHARD_TARGET_AVX2
+#define LINDHARD_TARGET_AVX512
+#endif
+
+LINDHARD_TARGET_AVX2 void fft_1d_avx2(int n, int sign, double* data, int* index_table, const double* twiddle_table) {
+  fft_1d<2>(n, sign, data, index_table, twiddle_table);
+}
+
+LINDHARD_TARGET_AVX2 void fft_2d_avx2(int n1, int n2, int sign, double* const* a, int* index_table,
+                                      const double* twiddle_table) {
+  fft_2d<2>(n1, n2, sign, a, index_table, twiddle_table);
+}
+
+LINDHARD_TARGET_AVX512 void fft_1d_avx512(int n, int sign, double* data, int* index_table,
+                                          const double* twiddle_table) {
+  fft_1d<4>(n, sign, data, index_table, twiddle_table);
+}
+
+LINDHARD_TARGET_AVX512 void fft_2d_avx512(int n1, int n2, int sign, double* const* a, int* index_table,
+                                          const double* twiddle_table) {
+  fft_2d<4>(n1, n2, sign, a, index_table, twiddle_table);
+}
+
+}  // namespace lindhard::detail

@@ -1,0 +1,259 @@
+// Every implementation of the FFTs against the plain scalar form, bit for bit.
+//
+// The vector paths and the cache-blocked orderings promise the very results of
+// the plain butterflies: same operands, same operation order, no fused
+// multiply-add. Any slip (a fused product, a reassociated sum, a negation
+// folded into a subtraction, a twiddle factor formed another way) shows up as
+// a last-bit difference somewhere in a large random transform, and a slip in
+// the handling of signed zeros shows up on sparse inputs, where sums cancel
+// exactly all through the transform.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+
+#include "fft/fft.hpp"
+#include "fft/fft_2d.hpp"
+#include "fft/fft_2d_detail.hpp"
+#include "fft/fft_detail.hpp"
+#include "fft/plain_fft.hpp"
+#include "support/check.hpp"
+
+namespace lindhard {
+namespace {
+
+using detail::FftPath;
+using test::bits_equal;
+
+// Under valgrind (about 50 times slower) the largest sizes are left out; they
+// exercise nothing the smaller ones do not, apart from the cache blocking,
+// which the ordinary and sanitizer runs cover.
+bool quick_run() {
+#ifdef RUNNING_ON_VALGRIND
+  if (RUNNING_ON_VALGRIND) return true;
+#endif
+  const char* env = std::getenv("LINDHARD_TEST_QUICK");
+  return env != nullptr && env[0] != '\0' && env[0] != '0';
+}
+
+int log2_of(long long n) {
+  int k = 0;
+  while ((1LL << (k + 1)) <= n) ++k;
+  return k;
+}
+
+std::vector<FftPath> available_paths() {
+  std::vector<FftPath> paths;
+  for (FftPath p : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
+    if (detail::fft_path_available(p)) paths.push_back(p);
+  }
+  return paths;
+}
+
+// Tables with exactly the documented capacities for transforms of n doubles.
+struct Tables {
+  explicit Tables(int n)
+      : index(static_cast<std::size_t>(2 + (1 << ((log2_of(n) - 1) / 2))), 0),
+        twiddle(static_cast<std::size_t>(std::max(n / 4, 1)), 0.0) {}
+  std::vector<int> index;
+  std::vector<double> twiddle;
+};
+
+std::vector<double> random_values(std::size_t count, std::uint64_t seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  std::vector<double> v(count);
+  for (double& x : v) x = dist(gen);
+  return v;
+}
+
+// Mostly zeros of both signs among a few +-2.385: partial sums cancel to exact
+// zeros whose signs depend on the exact operations performed.
+std::vector<double> sparse_values(std::size_t count, std::uint64_t seed) {
+  std::mt19937_64 gen(seed);
+  const double values[] = {0.0, -0.0, 2.385, -2.385};
+  std::uniform_int_distribution<int> pick(0, 15);
+  std::vector<double> v(count);
+  for (double& x : v) {
+    const int r = pick(gen);
+    x = values[r < 14 ? r % 2 : r - 12];
+  }
+  return v;
+}
+
+std::string name(FftPath path, long long n, int sign, bool sparse) {
+  return std::string(detail::fft_path_name(path)) + " n=" + std::to_string(n) + " sign=" + std::to_string(sign) +
+         (sparse ? " sparse" : " random");
+}
+
+std::vector<double> plain_1d(std::vector<double> x, int sign) {
+  Tables t(static_cast<int>(x.size()));
+  test::plain::complex_fft(static_cast<int>(x.size()), sign, x.data(), t.index.data(), t.twiddle.data());
+  return x;
+}
+
+// Every length 2^1 ... 2^21 doubles (N up to 2^20 values), both signs, every
+// path and the public entry point; the tables left behind must agree too.
+TEST(FftPaths, OneDimensionalEqualsPlainFormBitForBit) {
+  const int max_log2 = quick_run() ? 16 : 21;
+  const std::vector<FftPath> paths = available_paths();
+  for (int bits = 1; bits <= max_log2; ++bits) {
+    const int n = 1 << bits;
+    for (const bool sparse : {false, true}) {
+      if (sparse && bits > 16) continue;  // random data already cover the large sizes
+      const std::uint64_t seed = 1000u + static_cast<std::uint64_t>(bits);
+      const std::vector<double> x = sparse ? sparse_values(n, seed) : random_values(n, seed);
+      for (const int sign : {1, -1}) {
+        const std::vector<double> expected = plain_1d(x, sign);
+        Tables reference(n);
+        {
+          std::vector<double> scratch = x;
+          test::plain::complex_fft(n, sign, scratch.data(), reference.index.data(), reference.twiddle.data());
+        }
+        for (const FftPath path : paths) {
+          SCOPED_TRACE(name(path, n, sign, sparse));
+          std::vector<double> y = x;
+          Tables t(n);
+          detail::complex_fft_via(path, n, sign, y.data(), t.index.data(), t.twiddle.data());
+          ASSERT_TRUE(bits_equal(y, expected));
+          EXPECT_EQ(t.index, reference.index);
+          EXPECT_TRUE(bits_equal(t.twiddle, reference.twiddle));
+        }
+        SCOPED_TRACE(name(detail::active_fft_path(), n, sign, sparse) + " via complex_fft");
+        std::vector<double> y = x;
+        Tables t(n);
+        complex_fft(n, sign, y.data(), t.index.data(), t.twiddle.data());
+        ASSERT_TRUE(bits_equal(y, expected));
+      }
+    }
+  }
+}
+
+// Tables built for a longer transform serve shorter ones on every path.
+TEST(FftPaths, SharedLongerTablesGiveTheSameBits) {
+  const int big = 1 << 12;
+  for (const FftPath path : available_paths()) {
+    Tables shared(big);
+    make_twiddle_table(big / 4, shared.index.data(), shared.twiddle.data());
+    for (int n = 4; n <= big; n *= 2) {
+      for (const int sign : {1, -1}) {
+        SCOPED_TRACE(name(path, n, sign, false));
+        const std::vector<double> x = random_values(n, 77u + static_cast<std::uint64_t>(n));
+        std::vector<double> y = x;
+        detail::complex_fft_via(path, n, sign, y.data(), shared.index.data(), shared.twiddle.data());
+        EXPECT_TRUE(bits_equal(y, plain_1d(x, sign)));
+        EXPECT_EQ(shared.index[0], big / 4);
+      }
+    }
+  }
+}
+
+// The same for the two-dimensional transform, whose oracle is the plain
+// two-dimensional routine (not rows-then-columns complex_fft, which may
+// differ from it in the sign of an exact zero).
+struct Shape {
+  int n1;
+  int n2;
+};
+
+std::vector<Shape> shapes_2d() {
+  std::vector<Shape> shapes;
+  // Every pair of extents up to 2^14 doubles in all, then the large squares
+  // and a few long, thin ones.
+  for (int n1 = 1; n1 <= 1024; n1 *= 2) {
+    for (int n2 = 2; n2 <= 2048; n2 *= 2) {
+      if (static_cast<long long>(n1) * n2 <= (1 << 14)) shapes.push_back({n1, n2});
+    }
+  }
+  for (const Shape s : {Shape{64, 128}, Shape{128, 64}, Shape{256, 512}, Shape{512, 32}, Shape{8, 4096}}) {
+    shapes.push_back(s);
+  }
+  if (!quick_run()) {
+    for (const Shape s : {Shape{1024, 2048}, Shape{1024, 16}, Shape{32, 2048}, Shape{512, 1024}}) {
+      shapes.push_back(s);
+    }
+  }
+  return shapes;
+}
+
+std::vector<double> run_2d(std::vector<double> x, int n1, int n2, int sign, bool plain, FftPath path,
+                           std::vector<int>* index_out = nullptr) {
+  std::vector<double*> rows(static_cast<std::size_t>(n1));
+  for (int r = 0; r < n1; ++r) rows[static_cast<std::size_t>(r)] = x.data() + static_cast<std::ptrdiff_t>(r) * n2;
+  Tables t(std::max(2 * n1, n2));
+  if (plain) {
+    test::plain::complex_fft_2d(n1, n2, sign, rows.data(), t.index.data(), t.twiddle.data());
+  } else {
+    detail::complex_fft_2d_via(path, n1, n2, sign, rows.data(), t.index.data(), t.twiddle.data());
+  }
+  if (index_out != nullptr) *index_out = t.index;
+  return x;
+}
+
+TEST(FftPaths, TwoDimensionalEqualsPlainFormBitForBit) {
+  const std::vector<FftPath> paths = available_paths();
+  for (const Shape s : shapes_2d()) {
+    const std::size_t count = static_cast<std::size_t>(s.n1) * static_cast<std::size_t>(s.n2);
+    for (const bool sparse : {false, true}) {
+      if (sparse && count > (1u << 16)) continue;
+      const std::uint64_t seed = 5000u + count + static_cast<std::uint64_t>(s.n1);
+      const std::vector<double> x = sparse ? sparse_values(count, seed) : random_values(count, seed);
+      for (const int sign : {1, -1}) {
+        std::vector<int> expected_index;
+        const std::vector<double> expected = run_2d(x, s.n1, s.n2, sign, true, FftPath::plain, &expected_index);
+        for (const FftPath path : paths) {
+          SCOPED_TRACE(std::string(detail::fft_path_name(path)) + " " + std::to_string(s.n1) + " x " +
+                       std::to_string(s.n2) + " sign=" + std::to_string(sign) + (sparse ? " sparse" : " random"));
+          std::vector<int> index;
+          ASSERT_TRUE(bits_equal(run_2d(x, s.n1, s.n2, sign, false, path, &index), expected));
+          EXPECT_EQ(index, expected_index);
+        }
+      }
+    }
+  }
+}
+
+// The public entry point on rows scattered in memory, as fourier_8x8 and the
+// callers of complex_fft_2d hand them over.
+TEST(FftPaths, TwoDimensionalPublicEntryOnScatteredRows) {
+  for (const Shape s : {Shape{8, 16}, Shape{64, 64}, Shape{16, 256}}) {
+    for (const int sign : {1, -1}) {
+      SCOPED_TRACE(std::to_string(s.n1) + " x " + std::to_string(s.n2) + " sign=" + std::to_string(sign));
+      const std::size_t count = static_cast<std::size_t>(s.n1) * static_cast<std::size_t>(s.n2);
+      const std::vector<double> x = random_values(count, 99u + count);
+      const std::vector<double> expected = run_2d(x, s.n1, s.n2, sign, true, FftPath::plain);
+      // Rows in reverse order, one double apart, so none is 16-byte aligned
+      // where its neighbour is.
+      std::vector<double> storage(count + static_cast<std::size_t>(s.n1) + 1);
+      std::vector<double*> rows(static_cast<std::size_t>(s.n1));
+      for (int r = 0; r < s.n1; ++r) {
+        double* row = storage.data() + 1 + static_cast<std::ptrdiff_t>(s.n1 - 1 - r) * (s.n2 + 1);
+        rows[static_cast<std::size_t>(r)] = row;
+        std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(r) * s.n2, s.n2, row);
+      }
+      Tables t(std::max(2 * s.n1, s.n2));
+      complex_fft_2d(s.n1, s.n2, sign, rows.data(), t.index.data(), t.twiddle.data());
+      std::vector<double> y;
+      for (double* row : rows) y.insert(y.end(), row, row + s.n2);
+      EXPECT_TRUE(bits_equal(y, expected));
+    }
+  }
+}
+
+TEST(FftPaths, PlainAndSse2AreAlwaysAvailable) {
+  EXPECT_TRUE(detail::fft_path_available(FftPath::plain));
+  EXPECT_TRUE(detail::fft_path_available(FftPath::sse2));
+  EXPECT_TRUE(detail::fft_path_available(detail::active_fft_path()));
+}
+
+}  // namespace
+}  // namespace lindhard
