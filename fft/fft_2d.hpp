@@ -23,7 +23,8 @@ namespace lindhard {
 // applied to every row and then to every column, except that for sign < 0 an
 // exact zero may carry the other sign (complex_fft conjugates on the way in and
 // out, this routine mirrors its butterflies, and a difference of equal values
-// is +0, which a conjugation turns into -0).
+// is +0, which a conjugation turns into -0), and that where NaNs of different
+// payloads meet, which payload survives follows the order of the additions.
 //
 // Work tables: the same pair as complex_fft, sized for a one-dimensional
 // transform of n = max(2*n1, n2) doubles: twiddle_table of n/4 doubles (none
