@@ -258,8 +258,8 @@ LINDHARD_FFT_INLINE Opening<W> open(const Vec<W>& z0, const Vec<W>& z1, const Ve
 // Block 0 (all factors 1), also the radix-4 last stage; Conj stores the
 // conjugate of every result (the last stage of complex_fft with sign < 0).
 template <int W, bool Neg, bool Conj>
-LINDHARD_FFT_INLINE void butterfly_block0(double* p0, double* p1, double* p2, double* p3) {
-  const Opening<W> x = open<W>(load<W>(p0), load<W>(p1), load<W>(p2), load<W>(p3));
+LINDHARD_FFT_INLINE void block0_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3) {
+  const Opening<W> x = open<W>(z0, z1, z2, z3);
   Vec<W> y0 = x.x0 + x.x2;
   Vec<W> y2 = x.x0 - x.x2;
   Vec<W> y1 = Neg ? x.minus : x.plus;
@@ -270,10 +270,23 @@ LINDHARD_FFT_INLINE void butterfly_block0(double* p0, double* p1, double* p2, do
     y2 = negate<W, false, true>(y2);
     y3 = negate<W, false, true>(y3);
   }
-  store<W>(p0, y0);
-  store<W>(p1, y1);
-  store<W>(p2, y2);
-  store<W>(p3, y3);
+  z0 = y0;
+  z1 = y1;
+  z2 = y2;
+  z3 = y3;
+}
+
+template <int W, bool Neg, bool Conj>
+LINDHARD_FFT_INLINE void butterfly_block0(double* p0, double* p1, double* p2, double* p3) {
+  Vec<W> z0 = load<W>(p0);
+  Vec<W> z1 = load<W>(p1);
+  Vec<W> z2 = load<W>(p2);
+  Vec<W> z3 = load<W>(p3);
+  block0_in_registers<W, Neg, Conj>(z0, z1, z2, z3);
+  store<W>(p0, z0);
+  store<W>(p1, z1);
+  store<W>(p2, z2);
+  store<W>(p3, z3);
 }
 
 // Block 1: factors exp(i pi/4), i, exp(3i pi/4), i.e. a quarter turn and real
@@ -285,38 +298,65 @@ LINDHARD_FFT_INLINE void butterfly_block0(double* p0, double* p1, double* p2, do
 //             p1 = h (y.re + y.im, y.im - y.re),   y = x1 - i x3
 //             p3 = h (z.im - z.re, -z.re - z.im),  z = x1 + i x3
 template <int W, bool Neg>
-LINDHARD_FFT_INLINE void butterfly_block1(double* p0, double* p1, double* p2, double* p3, const Vec<W>& h) {
+LINDHARD_FFT_INLINE void block1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3, const Vec<W>& h) {
   Vec<W> x1;
   Vec<W> x3;
-  const Opening<W> x = open<W>(load<W>(p0), load<W>(p1), load<W>(p2), load<W>(p3), &x1, &x3);
-  store<W>(p0, x.x0 + x.x2);
+  const Opening<W> x = open<W>(z0, z1, z2, z3, &x1, &x3);
+  z0 = x.x0 + x.x2;
   const Vec<W> d = x.x0 - x.x2;
   const Vec<W> e = x.x2 - x.x0;
   if constexpr (!Neg) {
-    store<W>(p2, imag_real<W>(e, d));
+    z2 = imag_real<W>(e, d);
     const Vec<W> y = x.plus;
-    store<W>(p1, h * (real_twice<W>(y) + negate<W, true, false>(imag_twice<W>(y))));
+    z1 = h * (real_twice<W>(y) + negate<W, true, false>(imag_twice<W>(y)));
     const Vec<W> uv = real_real<W>(x1, x3) + negate<W, false, true>(imag_imag<W>(x3, x1));
-    store<W>(p3, h * (imag_twice<W>(uv) + negate<W, true, false>(real_twice<W>(uv))));
+    z3 = h * (imag_twice<W>(uv) + negate<W, true, false>(real_twice<W>(uv)));
   } else {
-    store<W>(p2, imag_real<W>(d, e));
+    z2 = imag_real<W>(d, e);
     const Vec<W> y = x.minus;
-    store<W>(p1, h * (imag_twice<W>(y) + negate<W, false, true>(real_twice<W>(y))));
+    z1 = h * (imag_twice<W>(y) + negate<W, false, true>(real_twice<W>(y)));
     const Vec<W> z = x.plus;
-    store<W>(p3, h * (negate<W, false, true>(swap_parts<W>(z)) + negate<W, true, true>(z)));
+    z3 = h * (negate<W, false, true>(swap_parts<W>(z)) + negate<W, true, true>(z));
   }
+}
+
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void butterfly_block1(double* p0, double* p1, double* p2, double* p3, const Vec<W>& h) {
+  Vec<W> z0 = load<W>(p0);
+  Vec<W> z1 = load<W>(p1);
+  Vec<W> z2 = load<W>(p2);
+  Vec<W> z3 = load<W>(p3);
+  block1_in_registers<W, Neg>(z0, z1, z2, z3, h);
+  store<W>(p0, z0);
+  store<W>(p1, z1);
+  store<W>(p2, z2);
+  store<W>(p3, z3);
 }
 
 // General block: p2 = (x0 - x2) w2, p1 = (x1 + i x3) w1, p3 = (x1 - i x3) w3;
 // the negative form uses conjugated factors and exchanges x1 +- i x3.
 template <int W, bool Neg>
+LINDHARD_FFT_INLINE void general_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3,
+                                              const BlockFactors<W, Neg>& w) {
+  const Opening<W> x = open<W>(z0, z1, z2, z3);
+  z0 = x.x0 + x.x2;
+  z2 = multiply<W>(x.x0 - x.x2, w.w2);
+  z1 = multiply<W>(Neg ? x.minus : x.plus, w.w1);
+  z3 = multiply<W>(Neg ? x.plus : x.minus, w.w3);
+}
+
+template <int W, bool Neg>
 LINDHARD_FFT_INLINE void butterfly_general(double* p0, double* p1, double* p2, double* p3,
                                            const BlockFactors<W, Neg>& w) {
-  const Opening<W> x = open<W>(load<W>(p0), load<W>(p1), load<W>(p2), load<W>(p3));
-  store<W>(p0, x.x0 + x.x2);
-  store<W>(p2, multiply<W>(x.x0 - x.x2, w.w2));
-  store<W>(p1, multiply<W>(Neg ? x.minus : x.plus, w.w1));
-  store<W>(p3, multiply<W>(Neg ? x.plus : x.minus, w.w3));
+  Vec<W> z0 = load<W>(p0);
+  Vec<W> z1 = load<W>(p1);
+  Vec<W> z2 = load<W>(p2);
+  Vec<W> z3 = load<W>(p3);
+  general_in_registers<W, Neg>(z0, z1, z2, z3, w);
+  store<W>(p0, z0);
+  store<W>(p1, z1);
+  store<W>(p2, z2);
+  store<W>(p3, z3);
 }
 
 template <int W, bool Conj>
@@ -421,12 +461,10 @@ LINDHARD_FFT_INLINE Factor<W> factor_from(const Vec<W>& re, const Vec<W>& im) {
 }
 
 // W general blocks b ... b+W-1 (b >= 2, b a multiple of W) of the span-1 stage.
+// z0 ... z3 hold the 4W values of the blocks in memory order, before and after.
 template <int W, bool Neg>
-LINDHARD_FFT_INLINE void span1_blocks(double* p, int b, const double* tw) {
-  Vec<W> z0 = load<W>(p);
-  Vec<W> z1 = load<W>(p + 2 * W);
-  Vec<W> z2 = load<W>(p + 4 * W);
-  Vec<W> z3 = load<W>(p + 6 * W);
+LINDHARD_FFT_INLINE void span1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3, int b,
+                                            const double* tw) {
   transpose<W>(z0, z1, z2, z3);
 
   // w1: pairs b ... b+W-1; w2: pair b/2 + k and i times it, alternately,
@@ -457,10 +495,23 @@ LINDHARD_FFT_INLINE void span1_blocks(double* p, int b, const double* tw) {
   Vec<W> y1 = multiply<W>(Neg ? x.minus : x.plus, w.w1);
   Vec<W> y3 = multiply<W>(Neg ? x.plus : x.minus, w.w3);
   untranspose<W>(y0, y1, y2, y3);
-  store<W>(p, y0);
-  store<W>(p + 2 * W, y1);
-  store<W>(p + 4 * W, y2);
-  store<W>(p + 6 * W, y3);
+  z0 = y0;
+  z1 = y1;
+  z2 = y2;
+  z3 = y3;
+}
+
+template <int W, bool Neg>
+LINDHARD_FFT_INLINE void span1_blocks(double* p, int b, const double* tw) {
+  Vec<W> z0 = load<W>(p);
+  Vec<W> z1 = load<W>(p + 2 * W);
+  Vec<W> z2 = load<W>(p + 4 * W);
+  Vec<W> z3 = load<W>(p + 6 * W);
+  span1_in_registers<W, Neg>(z0, z1, z2, z3, b, tw);
+  store<W>(p, z0);
+  store<W>(p + 2 * W, z1);
+  store<W>(p + 4 * W, z2);
+  store<W>(p + 6 * W, z3);
 }
 
 template <int W, bool Neg>
@@ -659,11 +710,63 @@ LINDHARD_FFT_INLINE void conj_bit_reverse_tiled(int n, int* offsets, double* dat
   }
 }
 
+// N = 16 (n = 32 doubles, W > 1) in registers, with no store between
+// permutation and butterflies. The exchanges of the permutation amount to
+// loading value k from position reverse(k) (conjugated for Conj, a flip of
+// the sign bit as in exchange_conj); the offsets are written as the
+// permutation writes them. Then the span-1 stage (blocks 0 ... W-1 one value
+// at a time, as span1_stage does them) and the last stage, block 0 of span 4.
+constexpr int reverse_4_bits(int k) { return ((k & 1) << 3) | ((k & 2) << 1) | ((k & 4) >> 1) | ((k & 8) >> 3); }
+
+template <int W, bool Conj>
+LINDHARD_FFT_INLINE void fft_16(double* data, int* offsets, const double* tw) {
+  static_assert(W == 2 || W == 4);
+  reversal_offsets(32, offsets, Conj ? 8 : 4);
+  Vec<1> v[16];
+  for (int k = 0; k < 16; ++k) {
+    v[k] = load<1>(data + 2 * reverse_4_bits(k));
+    if constexpr (Conj) v[k] = negate<1, false, true>(v[k]);
+  }
+  block0_in_registers<1, false, false>(v[0], v[1], v[2], v[3]);
+  block1_in_registers<1, false>(v[4], v[5], v[6], v[7], splat<1>(tw[2]));
+  if constexpr (W == 4) {
+    general_in_registers<1, false>(v[8], v[9], v[10], v[11], block_factors_for<1, false>(2, tw));
+    general_in_registers<1, false>(v[12], v[13], v[14], v[15], block_factors_for<1, false>(3, tw));
+  }
+  constexpr int regs = 16 / W;
+  constexpr int quarter = 4 / W;  // registers per quarter of the values
+  Vec<W> r[regs];
+  for (int i = 0; i < regs; ++i) {
+    if constexpr (W == 2) {
+      r[i] = __builtin_shufflevector(v[2 * i], v[2 * i + 1], 0, 1, 2, 3);
+    } else {
+      const Vec<2> lo = __builtin_shufflevector(v[4 * i], v[4 * i + 1], 0, 1, 2, 3);
+      const Vec<2> hi = __builtin_shufflevector(v[4 * i + 2], v[4 * i + 3], 0, 1, 2, 3);
+      r[i] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+  }
+  if constexpr (W == 2) span1_in_registers<W, false>(r[4], r[5], r[6], r[7], 2, tw);
+  for (int j = 0; j < quarter; ++j) {
+    block0_in_registers<W, false, Conj>(r[j], r[j + quarter], r[j + 2 * quarter], r[j + 3 * quarter]);
+  }
+  for (int i = 0; i < regs; ++i) store<W>(data + 2 * W * i, r[i]);
+}
+
 template <int W>
 LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table, const double* tw) {
   if (n <= 4) {
     if (n == 4) butterfly_radix2<1, false>(data, data + 2);
     return;
+  }
+  if constexpr (W > 1) {
+    if (n == 32) {
+      if (sign >= 0) {
+        fft_16<W, false>(data, index_table + 2, tw);
+      } else {
+        fft_16<W, true>(data, index_table + 2, tw);
+      }
+      return;
+    }
   }
   if (sign >= 0) {
     bit_reverse_tiled(n, index_table + 2, data);
