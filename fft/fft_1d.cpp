@@ -9,6 +9,7 @@
 #include "fft/fft.hpp"
 #include "fft/fft_detail.hpp"
 #include "fft/fft_vector_detail.hpp"
+#include "fft/radix4_detail.hpp"
 
 namespace lindhard {
 namespace detail {
@@ -27,14 +28,7 @@ inline void butterfly_unit(double* a, int j, int l) {
   const int j1 = j + l;
   const int j2 = j1 + l;
   const int j3 = j2 + l;
-  const double x0r = a[j] + a[j1];
-  const double x0i = a[j + 1] + a[j1 + 1];
-  const double x1r = a[j] - a[j1];
-  const double x1i = a[j + 1] - a[j1 + 1];
-  const double x2r = a[j2] + a[j3];
-  const double x2i = a[j2 + 1] + a[j3 + 1];
-  const double x3r = a[j2] - a[j3];
-  const double x3i = a[j2 + 1] - a[j3 + 1];
+  const auto [x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i] = combine(a + j, a + j1, a + j2, a + j3);
   a[j] = x0r + x2r;
   a[j + 1] = x0i + x2i;
   a[j2] = x0r - x2r;
@@ -52,14 +46,7 @@ inline void butterfly_unit_conj(double* a, int j, int l) {
   const int j1 = j + l;
   const int j2 = j1 + l;
   const int j3 = j2 + l;
-  const double x0r = a[j] + a[j1];
-  const double x0i = a[j + 1] + a[j1 + 1];
-  const double x1r = a[j] - a[j1];
-  const double x1i = a[j + 1] - a[j1 + 1];
-  const double x2r = a[j2] + a[j3];
-  const double x2i = a[j2 + 1] + a[j3 + 1];
-  const double x3r = a[j2] - a[j3];
-  const double x3i = a[j2 + 1] - a[j3 + 1];
+  const auto [x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i] = combine(a + j, a + j1, a + j2, a + j3);
   a[j] = x0r + x2r;
   a[j + 1] = -(x0i + x2i);
   a[j2] = x0r - x2r;
@@ -77,14 +64,7 @@ inline void butterfly_eighth(double* a, int j, int l, double h) {
   const int j1 = j + l;
   const int j2 = j1 + l;
   const int j3 = j2 + l;
-  const double x0r = a[j] + a[j1];
-  const double x0i = a[j + 1] + a[j1 + 1];
-  const double x1r = a[j] - a[j1];
-  const double x1i = a[j + 1] - a[j1 + 1];
-  const double x2r = a[j2] + a[j3];
-  const double x2i = a[j2 + 1] + a[j3 + 1];
-  const double x3r = a[j2] - a[j3];
-  const double x3i = a[j2 + 1] - a[j3 + 1];
+  const auto [x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i] = combine(a + j, a + j1, a + j2, a + j3);
   a[j] = x0r + x2r;
   a[j + 1] = x0i + x2i;
   a[j2] = x2i - x0i;
@@ -107,14 +87,7 @@ inline void butterfly_twiddled(double* a, int j, int l, double w1r, double w1i, 
   const int j1 = j + l;
   const int j2 = j1 + l;
   const int j3 = j2 + l;
-  const double x0r = a[j] + a[j1];
-  const double x0i = a[j + 1] + a[j1 + 1];
-  const double x1r = a[j] - a[j1];
-  const double x1i = a[j + 1] - a[j1 + 1];
-  const double x2r = a[j2] + a[j3];
-  const double x2i = a[j2 + 1] + a[j3 + 1];
-  const double x3r = a[j2] - a[j3];
-  const double x3i = a[j2 + 1] - a[j3 + 1];
+  const auto [x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i] = combine(a + j, a + j1, a + j2, a + j3);
   a[j] = x0r + x2r;
   a[j + 1] = x0i + x2i;
   const double dr = x0r - x2r;
@@ -138,14 +111,7 @@ inline void butterfly_twiddled_i(double* a, int j, int l, double w1r, double w1i
   const int j1 = j + l;
   const int j2 = j1 + l;
   const int j3 = j2 + l;
-  const double x0r = a[j] + a[j1];
-  const double x0i = a[j + 1] + a[j1 + 1];
-  const double x1r = a[j] - a[j1];
-  const double x1i = a[j + 1] - a[j1 + 1];
-  const double x2r = a[j2] + a[j3];
-  const double x2i = a[j2 + 1] + a[j3 + 1];
-  const double x3r = a[j2] - a[j3];
-  const double x3i = a[j2 + 1] - a[j3 + 1];
+  const auto [x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i] = combine(a + j, a + j1, a + j2, a + j3);
   a[j] = x0r + x2r;
   a[j + 1] = x0i + x2i;
   const double dr = x0r - x2r;
@@ -278,14 +244,8 @@ void conj_butterfly_pass(int n, double* a, const double* w) {
 // the reversal of their low part (left alone by bit_reverse) are reached here
 // too and can be conjugated in place.
 void conj_bit_reverse(int n, int* offsets, double* data) {
-  offsets[0] = 0;
-  int l = n;
-  int m = 1;
-  while (8 * m < l) {
-    l >>= 1;
-    for (int j = 0; j < m; ++j) offsets[m + j] = offsets[j] + l;
-    m <<= 1;
-  }
+  const int l = reversal_offsets(n, offsets, 8);
+  const int m = n / l;
   const int m2 = 2 * m;
 
   // p receives conj of the value at q and q receives conj of the value at p.

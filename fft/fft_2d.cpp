@@ -16,6 +16,7 @@
 #include "fft/fft.hpp"
 #include "fft/fft_2d_detail.hpp"
 #include "fft/fft_vector_detail.hpp"
+#include "fft/radix4_detail.hpp"
 
 #include <utility>
 
@@ -45,24 +46,6 @@ BlockFactors block_factors(int b, const double* twiddle_table) {
   f.w3r = f.w1r - 2.0 * f.w2i * f.w1i;
   f.w3i = 2.0 * f.w2i * f.w1r - f.w1i;
   return f;
-}
-
-// The four sums and differences that open every radix-4 butterfly.
-struct Radix4Inputs {
-  double x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
-};
-
-inline Radix4Inputs combine(const double* p0, const double* p1, const double* p2, const double* p3) {
-  Radix4Inputs x;
-  x.x0r = p0[0] + p1[0];
-  x.x0i = p0[1] + p1[1];
-  x.x1r = p0[0] - p1[0];
-  x.x1i = p0[1] - p1[1];
-  x.x2r = p2[0] + p3[0];
-  x.x2i = p2[1] + p3[1];
-  x.x3r = p2[0] - p3[0];
-  x.x3i = p2[1] - p3[1];
-  return x;
 }
 
 // Block 0: all factors 1.
@@ -166,11 +149,6 @@ inline void butterfly_radix2(double* p0, double* p1) {
   p1[1] = z0i - z1i;
 }
 
-inline void swap_value(double* row, int p, int q) {
-  std::swap(row[p], row[q]);
-  std::swap(row[p + 1], row[q + 1]);
-}
-
 inline void swap_rows(int n2, double* r, double* s) {
   for (int t = 0; t < n2; t += 2) {
     std::swap(r[t], s[t]);
@@ -255,50 +233,17 @@ void column_butterflies(int n1, int n2, double* const* a, const double* twiddle_
 
 }  // namespace
 
-// The index is split into a high part and a low part, each ranging over the m
-// offsets (offsets[k] = rev(k) * n2/m), plus one middle bit when log2 N2 is
-// odd; an exchange of (high k, low j) with (high j, low k), j < k, swaps every
-// pair of mutually reversed indices exactly once and leaves palindromes alone.
+// bit_reverse's permutation inside every row, with one offset list for all.
 void bit_reverse_each_row(int n1, int n2, int* offsets, double* const* a) {
-  offsets[0] = 0;
-  int l = n2;
-  int m = 1;
-  while (4 * m < l) {
-    l >>= 1;
-    for (int j = 0; j < m; ++j) offsets[m + j] = offsets[j] + l;
-    m <<= 1;
-  }
-  const int m2 = 2 * m;
-  for (int r = 0; r < n1; ++r) {
-    double* const row = a[r];
-    if (4 * m > l) {
-      for (int k = 1; k < m; ++k) {
-        for (int j = 0; j < k; ++j) swap_value(row, offsets[k] + 2 * j, offsets[j] + 2 * k);
-      }
-    } else {
-      for (int k = 1; k < m; ++k) {
-        for (int j = 0; j < k; ++j) {
-          const int p = offsets[k] + 2 * j;
-          const int q = offsets[j] + 2 * k;
-          swap_value(row, p, q);
-          swap_value(row, p + m2, q + m2);
-        }
-      }
-    }
-  }
+  const int l = reversal_offsets(n2, offsets, 4);
+  for (int r = 0; r < n1; ++r) permute_by_offsets(n2, l, offsets, a[r]);
 }
 
 // The same scheme with whole rows as the units; rows trade contents, never
 // pointers, so the caller's row pointers stay valid and in order.
 void bit_reverse_row_order(int n1, int n2, int* offsets, double* const* a) {
-  offsets[0] = 0;
-  int l = n1;
-  int m = 1;
-  while (2 * m < l) {
-    l >>= 1;
-    for (int j = 0; j < m; ++j) offsets[m + j] = offsets[j] + l;
-    m <<= 1;
-  }
+  const int l = reversal_offsets(n1, offsets, 2);
+  const int m = n1 / l;
   if (2 * m > l) {
     for (int k = 1; k < m; ++k) {
       for (int j = 0; j < k; ++j) swap_rows(n2, a[j + offsets[k]], a[k + offsets[j]]);

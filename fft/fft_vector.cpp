@@ -32,6 +32,7 @@
 #include "fft/fft_2d_detail.hpp"
 #include "fft/fft_detail.hpp"
 #include "fft/fft_vector_detail.hpp"
+#include "fft/radix4_detail.hpp"
 
 // Wide vector types cross no ABI boundary here: every function taking or
 // returning one is inlined into an entry point compiled for its width.
@@ -644,17 +645,6 @@ LINDHARD_FFT_INLINE void for_pairs_tiled(int m, F&& f) {
   }
 }
 
-LINDHARD_FFT_INLINE int reversal_offsets(int n, int* offsets, int factor) {
-  offsets[0] = 0;
-  int l = n;
-  int m = 1;
-  while (factor * m < l) {
-    l >>= 1;
-    for (int j = 0; j < m; ++j) offsets[m + j] = offsets[j] + l;
-    m <<= 1;
-  }
-  return l;
-}
 
 // bit_reverse's permutation of one array of n doubles with the offsets given.
 LINDHARD_FFT_INLINE void reverse_with_offsets(int l, int m, const int* offsets, double* data) {

@@ -1,6 +1,7 @@
 // Work tables of the complex FFT: the twiddle table and the bit-reversal
 // permutation that both orders it and prepares the data of a transform.
 #include "fft/fft.hpp"
+#include "fft/radix4_detail.hpp"
 
 #include <cmath>
 
@@ -36,47 +37,8 @@ void make_twiddle_table(int nw, int* index_table, double* twiddle_table) {
   bit_reverse(nw, index_table + 2, twiddle_table);
 }
 
-// The index of a value is split into a high part and a low part of log2 m
-// bits each, with one middle bit between them when log2 N is odd. offsets[k]
-// is the position of the value whose high part is rev(k) and the rest zero, so
-// offsets[k] + 2*j addresses high part rev(k), low part j, and exchanging it
-// with offsets[j] + 2*k swaps each pair of mutually reversed indices once.
 void bit_reverse(int n, int* offsets, double* data) {
-  offsets[0] = 0;
-  int l = n;
-  int m = 1;
-  while (4 * m < l) {
-    l >>= 1;
-    for (int j = 0; j < m; ++j) offsets[m + j] = offsets[j] + l;
-    m <<= 1;
-  }
-
-  const auto exchange = [data](int p, int q) {
-    const double re = data[p];
-    const double im = data[p + 1];
-    data[p] = data[q];
-    data[p + 1] = data[q + 1];
-    data[q] = re;
-    data[q + 1] = im;
-  };
-
-  if (4 * m > l) {
-    // log2 N even: no middle bit.
-    for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) exchange(offsets[k] + 2 * j, offsets[j] + 2 * k);
-    }
-  } else {
-    // log2 N odd: the same exchanges with the middle bit clear, then set.
-    const int m2 = 2 * m;
-    for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) {
-        const int p = offsets[k] + 2 * j;
-        const int q = offsets[j] + 2 * k;
-        exchange(p, q);
-        exchange(p + m2, q + m2);
-      }
-    }
-  }
+  detail::permute_by_offsets(n, detail::reversal_offsets(n, offsets, 4), offsets, data);
 }
 
 }  // namespace lindhard
