@@ -19,6 +19,7 @@
 #include "fft/dft_oracle.hpp"
 #include "fft/fft.hpp"
 #include "fft/fft_detail.hpp"
+#include "fft_test_support.hpp"
 #include "support/check.hpp"
 
 // Allocation counting for the "no heap allocation" test. Under
@@ -94,18 +95,12 @@ using test::bits_equal;
 using test::eps;
 using test::near_in_eps;
 
+using test::index_capacity;
+using test::log2_of;
+using test::twiddle_capacity;
+
 constexpr int index_sentinel = -7;
 constexpr double twiddle_sentinel = 2.385;
-
-int log2_of(int n) {
-  int bits = 0;
-  while ((1 << bits) < n) ++bits;
-  return bits;
-}
-
-// Capacities a transform of n doubles may use.
-int twiddle_capacity(int n) { return n >= 16 ? n / 4 : 0; }
-int index_capacity(int n) { return 2 + (1 << ((log2_of(n) - 1) / 2)); }
 
 // A fresh pair of tables for transforms of up to max_n doubles, with a few
 // sentinel entries past the capacity to show they are never written.
@@ -328,19 +323,6 @@ TEST(ComplexFft, AllocatesNothing) {
   EXPECT_EQ(allocation_count.load(), before);
 }
 
-// Mostly zeros of both signs with a few values of +-2.385: sums cancel
-// exactly all through the transform, so the sign of every zero result shows.
-std::vector<double> sparse_signed_zeros(int n, std::mt19937_64& rng) {
-  const double values[] = {0.0, -0.0, 2.385, -2.385};
-  std::uniform_int_distribution<int> pick(0, 15);
-  std::vector<double> x(n);
-  for (double& d : x) {
-    const int r = pick(rng);
-    d = values[r < 14 ? r % 2 : r - 12];
-  }
-  return x;
-}
-
 // The negative direction's two halves, each against its plain counterpart,
 // bit for bit: conjugation must be an exact negation of the stored results,
 // also where they are zeros, which the sparse input produces in plenty.
@@ -350,7 +332,7 @@ TEST(FftStages, ConjugatingVariantsAreExactConjugates) {
     for (int draw = 0; draw < 9; ++draw) {
       const bool sparse = draw > 0;
       SCOPED_TRACE("n = " + std::to_string(n) + (sparse ? ", sparse draw " + std::to_string(draw) : ", dense"));
-      const std::vector<double> x = sparse ? sparse_signed_zeros(n, rng) : test::random_packed(n, rng);
+      const std::vector<double> x = sparse ? test::sparse_signed_zeros(static_cast<std::size_t>(n), rng) : test::random_packed(n, rng);
       Tables tables(n);
       make_twiddle_table(n / 4, tables.index.data(), tables.twiddle.data());
       int* offsets = tables.index.data() + 2;

@@ -3,6 +3,7 @@
 #include "fft/fft.hpp"
 #include "fft/fft_2d_detail.hpp"
 #include "storage/allocators.hpp"
+#include "fft_test_support.hpp"
 #include "support/check.hpp"
 
 #include <gtest/gtest.h>
@@ -23,25 +24,9 @@ namespace lindhard {
 namespace {
 
 using test::bits_equal;
+using test::log2_of;
 using test::near_in_eps;
-
-int log2_of(int n) {
-  int k = 0;
-  while ((1 << (k + 1)) <= n) ++k;
-  return k;
-}
-
-// A fresh pair of work tables with exactly the documented capacities for
-// transforms of up to n doubles, so that AddressSanitizer sees any access
-// beyond them. (The twiddle table keeps one slot when none is needed, so that
-// its pointer is a real one.)
-struct Tables {
-  explicit Tables(int n)
-      : index(static_cast<std::size_t>(2 + (1 << ((log2_of(n) - 1) / 2))), 0),
-        twiddle(static_cast<std::size_t>(std::max(n / 4, 1)), 0.0) {}
-  std::vector<int> index;
-  std::vector<double> twiddle;
-};
+using Tables = test::ExactTables;
 
 int table_length(int n1, int n2) { return std::max(2 * n1, n2); }
 

@@ -26,6 +26,7 @@
 #include "fft/fft_2d_detail.hpp"
 #include "fft/fft_detail.hpp"
 #include "fft/plain_fft.hpp"
+#include "fft_test_support.hpp"
 #include "support/check.hpp"
 
 namespace lindhard {
@@ -33,6 +34,8 @@ namespace {
 
 using detail::FftPath;
 using test::bits_equal;
+using test::log2_of;
+using Tables = test::ExactTables;
 
 // Under valgrind (about 50 times slower) the largest sizes are left out; they
 // exercise nothing the smaller ones do not, apart from the cache blocking,
@@ -45,12 +48,6 @@ bool quick_run() {
   return env != nullptr && env[0] != '\0' && env[0] != '0';
 }
 
-int log2_of(long long n) {
-  int k = 0;
-  while ((1LL << (k + 1)) <= n) ++k;
-  return k;
-}
-
 std::vector<FftPath> available_paths() {
   std::vector<FftPath> paths;
   for (FftPath p : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
@@ -58,15 +55,6 @@ std::vector<FftPath> available_paths() {
   }
   return paths;
 }
-
-// Tables with exactly the documented capacities for transforms of n doubles.
-struct Tables {
-  explicit Tables(int n)
-      : index(static_cast<std::size_t>(2 + (1 << ((log2_of(n) - 1) / 2))), 0),
-        twiddle(static_cast<std::size_t>(std::max(n / 4, 1)), 0.0) {}
-  std::vector<int> index;
-  std::vector<double> twiddle;
-};
 
 std::vector<double> random_values(std::size_t count, std::uint64_t seed) {
   std::mt19937_64 gen(seed);
@@ -76,18 +64,9 @@ std::vector<double> random_values(std::size_t count, std::uint64_t seed) {
   return v;
 }
 
-// Mostly zeros of both signs among a few +-2.385: partial sums cancel to exact
-// zeros whose signs depend on the exact operations performed.
-std::vector<double> sparse_values(std::size_t count, std::uint64_t seed) {
+std::vector<double> sparse_zeros(std::size_t count, std::uint64_t seed) {
   std::mt19937_64 gen(seed);
-  const double values[] = {0.0, -0.0, 2.385, -2.385};
-  std::uniform_int_distribution<int> pick(0, 15);
-  std::vector<double> v(count);
-  for (double& x : v) {
-    const int r = pick(gen);
-    x = values[r < 14 ? r % 2 : r - 12];
-  }
-  return v;
+  return test::sparse_signed_zeros(count, gen);
 }
 
 std::string name(FftPath path, long long n, int sign, bool sparse) {
@@ -111,7 +90,7 @@ TEST(FftPaths, OneDimensionalEqualsPlainFormBitForBit) {
     for (const bool sparse : {false, true}) {
       if (sparse && bits > 16) continue;  // random data already cover the large sizes
       const std::uint64_t seed = 1000u + static_cast<std::uint64_t>(bits);
-      const std::vector<double> x = sparse ? sparse_values(n, seed) : random_values(n, seed);
+      const std::vector<double> x = sparse ? sparse_zeros(n, seed) : random_values(n, seed);
       for (const int sign : {1, -1}) {
         const std::vector<double> expected = plain_1d(x, sign);
         Tables reference(n);
@@ -206,7 +185,7 @@ TEST(FftPaths, TwoDimensionalEqualsPlainFormBitForBit) {
     for (const bool sparse : {false, true}) {
       if (sparse && count > (1u << 16)) continue;
       const std::uint64_t seed = 5000u + count + static_cast<std::uint64_t>(s.n1);
-      const std::vector<double> x = sparse ? sparse_values(count, seed) : random_values(count, seed);
+      const std::vector<double> x = sparse ? sparse_zeros(count, seed) : random_values(count, seed);
       for (const int sign : {1, -1}) {
         std::vector<int> expected_index;
         const std::vector<double> expected = run_2d(x, s.n1, s.n2, sign, true, FftPath::plain, &expected_index);

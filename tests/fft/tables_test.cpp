@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fft_test_support.hpp"
 #include "support/check.hpp"
 
 namespace lindhard {
@@ -20,17 +21,13 @@ using test::near_in_eps;
 constexpr int index_sentinel = -7;
 constexpr double twiddle_sentinel = 2.385;
 
+using test::log2_of;
+
 // Reverses the low `bits` bits of q, written independently of the library.
 int reversed(int q, int bits) {
   int r = 0;
   for (int b = 0; b < bits; ++b) r |= ((q >> b) & 1) << (bits - 1 - b);
   return r;
-}
-
-int log2_of(int n) {
-  int bits = 0;
-  while ((1 << bits) < n) ++bits;
-  return bits;
 }
 
 // Offsets written by a permutation of length n: 2^floor((log2 n - 1)/2).
