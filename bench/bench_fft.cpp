@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "fft/fft.hpp"
+#include <lindhard/fft/fft.hpp>
 
 namespace {
 

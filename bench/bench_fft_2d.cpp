@@ -3,9 +3,9 @@
 // "Mflop/s" is the conventional 5 N log2 N / t, N = N1 * N2, which counts
 // the flops of a radix-2 transform, not those this one actually performs.
 
-#include "fft/fft.hpp"
-#include "fft/fft_2d.hpp"
-#include "storage/allocators.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d.hpp>
+#include <lindhard/storage/allocators.hpp>
 
 #include <benchmark/benchmark.h>
 

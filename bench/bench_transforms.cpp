@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <random>
 
-#include "transforms/fixed_size.hpp"
-#include "transforms/lattice.hpp"
-#include "transforms/matsubara.hpp"
+#include <lindhard/transforms/fixed_size.hpp>
+#include <lindhard/transforms/lattice.hpp>
+#include <lindhard/transforms/matsubara.hpp>
 
 namespace {
 

@@ -1,9 +1,9 @@
 # Installs the static library, the public headers under include/lindhard/ (so
-# that "fft/fft.hpp"-style includes read the same in-tree and installed), a
+# that <lindhard/fft/fft.hpp> reads the same in the tree and installed), a
 # CMake package giving lindhard::lindhard, and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
-foreach(dir model continuation storage fft transforms)
+foreach(dir ${LINDHARD_FOLDERS})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lindhard/${dir}
           FILES_MATCHING PATTERN "*.hpp"

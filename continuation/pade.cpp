@@ -1,4 +1,4 @@
-#include "continuation/pade.hpp"
+#include <lindhard/continuation/pade.hpp>
 
 namespace lindhard {
 

@@ -6,8 +6,8 @@
 #include <complex>
 #include <iostream>
 
-#include "continuation/pade.hpp"
-#include "model/model.hpp"
+#include <lindhard/continuation/pade.hpp>
+#include <lindhard/model/model.hpp>
 
 namespace {
 

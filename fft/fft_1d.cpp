@@ -6,10 +6,10 @@
 // out with its operation order fixed, so that the results are reproducible bit
 // for bit; the vector paths (fft_vector.cpp) repeat these very operations, and
 // the tests hold every path to these results. Keep it that way when editing.
-#include "fft/fft.hpp"
-#include "fft/fft_detail.hpp"
-#include "fft/fft_vector_detail.hpp"
-#include "fft/radix4_detail.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_detail.hpp>
+#include <lindhard/fft/fft_vector_detail.hpp>
+#include <lindhard/fft/radix4_detail.hpp>
 
 namespace lindhard {
 namespace detail {

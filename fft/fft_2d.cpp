@@ -11,12 +11,12 @@
 // exact zero can tell the two apart: a difference of equal values is +0 here
 // where the conjugated route gives -0.)
 
-#include "fft/fft_2d.hpp"
+#include <lindhard/fft/fft_2d.hpp>
 
-#include "fft/fft.hpp"
-#include "fft/fft_2d_detail.hpp"
-#include "fft/fft_vector_detail.hpp"
-#include "fft/radix4_detail.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d_detail.hpp>
+#include <lindhard/fft/fft_vector_detail.hpp>
+#include <lindhard/fft/radix4_detail.hpp>
 
 #include <utility>
 

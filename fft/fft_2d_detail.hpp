@@ -4,7 +4,7 @@
 // read. `offsets` is the scratch area of the index table (index_table + 2).
 #pragma once
 
-#include "fft/fft_detail.hpp"
+#include <lindhard/fft/fft_detail.hpp>
 
 namespace lindhard::detail {
 

@@ -3,7 +3,7 @@
 // the choice changes speed only.
 #include <cstdlib>
 
-#include "fft/fft_detail.hpp"
+#include <lindhard/fft/fft_detail.hpp>
 
 namespace lindhard::detail {
 

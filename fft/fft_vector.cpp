@@ -28,11 +28,11 @@
 #include <cstring>
 #include <limits>
 
-#include "fft/fft.hpp"
-#include "fft/fft_2d_detail.hpp"
-#include "fft/fft_detail.hpp"
-#include "fft/fft_vector_detail.hpp"
-#include "fft/radix4_detail.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d_detail.hpp>
+#include <lindhard/fft/fft_detail.hpp>
+#include <lindhard/fft/fft_vector_detail.hpp>
+#include <lindhard/fft/radix4_detail.hpp>
 
 // Wide vector types cross no ABI boundary here: every function taking or
 // returning one is inlined into an entry point compiled for its width.

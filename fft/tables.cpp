@@ -1,7 +1,7 @@
 // Work tables of the complex FFT: the twiddle table and the bit-reversal
 // permutation that both orders it and prepares the data of a transform.
-#include "fft/fft.hpp"
-#include "fft/radix4_detail.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/radix4_detail.hpp>
 
 #include <cmath>
 

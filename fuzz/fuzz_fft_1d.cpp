@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "fft/fft.hpp"
+#include <lindhard/fft/fft.hpp>
 #include "input.hpp"
 
 using namespace lindhard;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "fft/fft.hpp"
-#include "fft/fft_2d.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d.hpp>
 #include "input.hpp"
 
 using namespace lindhard;

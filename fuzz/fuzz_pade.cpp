@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "continuation/pade.hpp"
+#include <lindhard/continuation/pade.hpp>
 #include "input.hpp"
 
 using namespace lindhard;

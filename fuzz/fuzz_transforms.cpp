@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "input.hpp"
-#include "transforms/fixed_size.hpp"
-#include "transforms/lattice.hpp"
-#include "transforms/matsubara.hpp"
+#include <lindhard/transforms/fixed_size.hpp>
+#include <lindhard/transforms/lattice.hpp>
+#include <lindhard/transforms/matsubara.hpp>
 
 using namespace lindhard;
 using namespace lindhard::fuzz;

@@ -6,11 +6,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mapfile -t sources < <(ls model/*.cpp continuation/*.cpp storage/*.cpp fft/*.cpp transforms/*.cpp)
+folders=(model continuation storage fft transforms)
+mapfile -t sources < <(for f in "${folders[@]}"; do ls "$f"/*.cpp; done)
 golden=tests/golden/golden.txt
+# The sources include <lindhard/FOLDER/...>: a folder of links stands for it.
+mkdir -p "$work/include/lindhard"
+for f in "${folders[@]}"; do ln -s "$PWD/$f" "$work/include/lindhard/$f"; done
 
 build() {  # compiler, optimisation, output
-  "$1" -std=c++20 "$2" -ffp-contract=off -march=x86-64 -I. "${sources[@]}" tests/golden/golden_dump.cpp -o "$3"
+  "$1" -std=c++20 "$2" -ffp-contract=off -march=x86-64 -I"$work/include" "${sources[@]}" tests/golden/golden_dump.cpp -o "$3"
 }
 
 if [[ ${1:-} == --update ]]; then

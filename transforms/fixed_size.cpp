@@ -1,13 +1,13 @@
-#include "transforms/fixed_size.hpp"
+#include <lindhard/transforms/fixed_size.hpp>
 
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <iostream>
 
-#include "fft/fft.hpp"
-#include "fft/fft_2d.hpp"
-#include "storage/allocators.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d.hpp>
+#include <lindhard/storage/allocators.hpp>
 
 namespace lindhard {
 namespace {

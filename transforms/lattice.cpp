@@ -1,12 +1,12 @@
-#include "transforms/lattice.hpp"
+#include <lindhard/transforms/lattice.hpp>
 
 #include <array>
 #include <cstddef>
 #include <limits>
 
-#include "model/model.hpp"
-#include "transforms/fixed_size.hpp"
-#include "transforms/matsubara.hpp"
+#include <lindhard/model/model.hpp>
+#include <lindhard/transforms/fixed_size.hpp>
+#include <lindhard/transforms/matsubara.hpp>
 
 namespace lindhard {
 namespace {

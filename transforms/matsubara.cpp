@@ -1,10 +1,10 @@
-#include "transforms/matsubara.hpp"
+#include <lindhard/transforms/matsubara.hpp>
 
 #include <array>
 #include <cstddef>
 
-#include "model/model.hpp"
-#include "transforms/fixed_size.hpp"
+#include <lindhard/model/model.hpp>
+#include <lindhard/transforms/fixed_size.hpp>
 
 namespace lindhard {
 namespace {

@@ -34,10 +34,10 @@
 #include <string>
 #include <vector>
 
-#include "fft/fft.hpp"
-#include "fft/fft_2d.hpp"
-#include "fft/fft_2d_detail.hpp"
-#include "fft/fft_detail.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d.hpp>
+#include <lindhard/fft/fft_2d_detail.hpp>
+#include <lindhard/fft/fft_detail.hpp>
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <random>
 #include <vector>
 
-#include "fft/fft.hpp"
-#include "fft/fft_detail.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_detail.hpp>
 
 namespace {
 

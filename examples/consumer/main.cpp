@@ -4,8 +4,8 @@
 #include <complex>
 #include <cstdio>
 
-#include "continuation/pade.hpp"
-#include "model/model.hpp"
+#include <lindhard/continuation/pade.hpp>
+#include <lindhard/model/model.hpp>
 
 int main() {
   using namespace lindhard;

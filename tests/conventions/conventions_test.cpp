@@ -7,13 +7,13 @@
 #include <complex>
 #include <vector>
 
-#include "fft/fft.hpp"
-#include "fft/fft_2d.hpp"
-#include "model/model.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d.hpp>
+#include <lindhard/model/model.hpp>
 #include "support/check.hpp"
-#include "transforms/fixed_size.hpp"
-#include "transforms/lattice.hpp"
-#include "transforms/matsubara.hpp"
+#include <lindhard/transforms/fixed_size.hpp>
+#include <lindhard/transforms/lattice.hpp>
+#include <lindhard/transforms/matsubara.hpp>
 
 namespace lindhard {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/model.hpp"
+#include <lindhard/model/model.hpp>
 
 namespace lindhard {
 namespace {

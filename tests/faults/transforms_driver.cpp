@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "transforms/fixed_size.hpp"
-#include "transforms/lattice.hpp"
+#include <lindhard/transforms/fixed_size.hpp>
+#include <lindhard/transforms/lattice.hpp>
 
 extern "C" {
 // Provided by the shim when it is preloaded; absent otherwise.

@@ -17,8 +17,8 @@
 #endif
 
 #include "fft/dft_oracle.hpp"
-#include "fft/fft.hpp"
-#include "fft/fft_detail.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_detail.hpp>
 #include "fft_test_support.hpp"
 #include "support/check.hpp"
 

@@ -1,8 +1,8 @@
-#include "fft/fft_2d.hpp"
+#include <lindhard/fft/fft_2d.hpp>
 
-#include "fft/fft.hpp"
-#include "fft/fft_2d_detail.hpp"
-#include "storage/allocators.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d_detail.hpp>
+#include <lindhard/storage/allocators.hpp>
 #include "fft_test_support.hpp"
 #include "support/check.hpp"
 

@@ -21,10 +21,10 @@
 #include <valgrind/valgrind.h>
 #endif
 
-#include "fft/fft.hpp"
-#include "fft/fft_2d.hpp"
-#include "fft/fft_2d_detail.hpp"
-#include "fft/fft_detail.hpp"
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d.hpp>
+#include <lindhard/fft/fft_2d_detail.hpp>
+#include <lindhard/fft/fft_detail.hpp>
 #include "fft/plain_fft.hpp"
 #include "fft_test_support.hpp"
 #include "support/check.hpp"

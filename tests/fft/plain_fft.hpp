@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "fft/fft.hpp"
+#include <lindhard/fft/fft.hpp>
 
 namespace lindhard::test::plain {
 

@@ -1,4 +1,4 @@
-#include "fft/fft.hpp"
+#include <lindhard/fft/fft.hpp>
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "continuation/pade.hpp"
-#include "fft/fft.hpp"
-#include "fft/fft_2d.hpp"
-#include "model/model.hpp"
-#include "transforms/fixed_size.hpp"
-#include "transforms/lattice.hpp"
-#include "transforms/matsubara.hpp"
+#include <lindhard/continuation/pade.hpp>
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d.hpp>
+#include <lindhard/model/model.hpp>
+#include <lindhard/transforms/fixed_size.hpp>
+#include <lindhard/transforms/lattice.hpp>
+#include <lindhard/transforms/matsubara.hpp>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/model.hpp"
+#include <lindhard/model/model.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "storage/allocators.hpp"
+#include <lindhard/storage/allocators.hpp>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

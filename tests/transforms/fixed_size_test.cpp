@@ -1,4 +1,4 @@
-#include "transforms/fixed_size.hpp"
+#include <lindhard/transforms/fixed_size.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "transforms/lattice.hpp"
+#include <lindhard/transforms/lattice.hpp>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "model/model.hpp"
+#include <lindhard/model/model.hpp>
 #include "transforms_support.hpp"
-#include "transforms/matsubara.hpp"
+#include <lindhard/transforms/matsubara.hpp>
 
 namespace lindhard {
 namespace {

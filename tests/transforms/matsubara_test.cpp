@@ -1,4 +1,4 @@
-#include "transforms/matsubara.hpp"
+#include <lindhard/transforms/matsubara.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/model.hpp"
+#include <lindhard/model/model.hpp>
 #include "transforms_support.hpp"
 
 namespace lindhard {
