@@ -1,5 +1,7 @@
 #include <lindhard/continuation/pade.hpp>
 
+#include <lindhard/numeric/complex_division.hpp>
+
 namespace lindhard {
 
 namespace {
@@ -16,7 +18,7 @@ void pade_coefficients(std::span<const complex, 4> points, std::span<const compl
     for (int i = p; i < 4; ++i) {
       const complex numerator = g[p - 1][p - 1] - g[p - 1][i];
       const complex divisor = (points[i] - points[p - 1]) * g[p - 1][i];
-      g[p][i] = numerator / divisor;
+      g[p][i] = smith_divide(numerator, divisor);
     }
   }
   for (int p = 0; p < 4; ++p) coefficients[p] = g[p][p];
@@ -35,7 +37,7 @@ complex pade_evaluate(std::span<const complex, 4> coefficients, std::span<const 
   complex t = c[0];
   complex s = c[0];
   for (int n = 1; n < 4; ++n) {
-    r = one / (one + c[n] * r);
+    r = smith_divide(one, one + c[n] * r);
     t = t * (r - one);
     s = s + t;
   }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <lindhard/numeric/complex_division.hpp>
+
 namespace lindhard {
 
 namespace {
@@ -18,7 +20,7 @@ double fermi_function(double energy) { return 1.0 / (std::exp(beta * energy) + 1
 
 complex bare_green_function(double kx, double ky, complex z) {
   // complex minus real: only the real part of z moves.
-  return one / (z - band_energy(kx, ky));
+  return smith_divide(one, z - band_energy(kx, ky));
 }
 
 complex bare_susceptibility(double qx, double qy, complex z) {
@@ -32,7 +34,7 @@ complex bare_susceptibility(double qx, double qy, complex z) {
       const complex d = z - (e_kq - e_k);
       if (d.real() == 0.0 && d.imag() == 0.0) continue;
       const double df = fermi_function(e_kq) - fermi_function(e_k);
-      sum += complex{df, 0.0} / d;
+      sum += smith_divide(complex{df, 0.0}, d);
     }
   }
   return sum / NUM_SITES;
@@ -40,12 +42,12 @@ complex bare_susceptibility(double qx, double qy, complex z) {
 
 complex rpa_spin_susceptibility(double qx, double qy, complex z) {
   const complex chi0 = bare_susceptibility(qx, qy, z);
-  return chi0 / (one - complex{HUBBARD_U, 0.0} * chi0);
+  return smith_divide(chi0, one - complex{HUBBARD_U, 0.0} * chi0);
 }
 
 complex rpa_charge_susceptibility(double qx, double qy, complex z) {
   const complex chi0 = bare_susceptibility(qx, qy, z);
-  return chi0 / (one + complex{HUBBARD_U, 0.0} * chi0);
+  return smith_divide(chi0, one + complex{HUBBARD_U, 0.0} * chi0);
 }
 
 }  // namespace lindhard

@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-folders=(model continuation storage fft transforms)
-mapfile -t sources < <(for f in "${folders[@]}"; do ls "$f"/*.cpp; done)
+folders=(numeric model continuation storage fft transforms)
+mapfile -t sources < <(for f in "${folders[@]}"; do compgen -G "$f/*.cpp" || true; done)
 golden=tests/golden/golden.txt
 # The sources include <lindhard/FOLDER/...>: a folder of links stands for it.
 mkdir -p "$work/include/lindhard"
