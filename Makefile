@@ -1,19 +1,31 @@
 # Thin wrapper over CMake. BUILD_DIR and JOBS may be overridden.
 BUILD_DIR ?= build
+# `make run` builds the report program alone in a folder of its own, configured
+# without tests, benchmarks and examples: it needs a compiler and CMake only.
+RUN_DIR ?= $(BUILD_DIR)-run
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test bench pictures configure clean
+.PHONY: run test deps bench pictures configure clean
 
 configure:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
-run: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target lindhard_report
-	./$(BUILD_DIR)/lindhard
+run:
+	cmake -S . -B $(RUN_DIR) -DCMAKE_BUILD_TYPE=Release -DLINDHARD_BUILD_TESTS=OFF \
+	  -DLINDHARD_BUILD_BENCHMARKS=OFF -DLINDHARD_BUILD_EXAMPLES=OFF $(CMAKE_FLAGS)
+	cmake --build $(RUN_DIR) -j $(JOBS) --target lindhard_report
+	./$(RUN_DIR)/lindhard
 
-test: configure
+# Installs from Debian's packages whatever the build and the tests lack (it
+# says what), then builds everything and runs the suite.
+deps:
+	bash .ci/install-deps
+
+test:
+	bash .ci/install-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
