@@ -34,22 +34,37 @@ bench: configure
 	./$(BUILD_DIR)/bench/lindhard_bench $(BENCH_ARGS)
 
 # FFTs side by side with FFTW 3 and KissFFT, their accuracy, the machine's
-# roofs and the plot of docs/performance.md. Needs, and does not install,
-# Debian's libfftw3-dev and libkissfft-dev, and gnuplot (gnuplot-nox).
-.PHONY: bench-peers
+# roofs and the plot of docs/performance.md, drawn into the peers' build
+# folder. Needs, and does not install, Debian's libfftw3-dev and
+# libkissfft-dev, and gnuplot (gnuplot-nox).
+.PHONY: bench-peers docs-performance
 bench-peers:
 	cmake -S bench/peers -B $(BUILD_DIR)-peers -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR)-peers -j $(JOBS)
 	./$(BUILD_DIR)-peers/lindhard_roofs
 	./$(BUILD_DIR)-peers/lindhard_fft_accuracy
 	./$(BUILD_DIR)-peers/lindhard_bench_peers --csv $(BUILD_DIR)-peers/peers.csv $(PEERS_ARGS)
-	gnuplot -e "csv='$(BUILD_DIR)-peers/peers.csv'; out='docs/images/performance.png'" scripts/plot-performance.gp
+	gnuplot -e "csv='$(BUILD_DIR)-peers/peers.csv'; out='$(BUILD_DIR)-peers/performance.png'" scripts/plot-performance.gp
+	@echo "plot: $(BUILD_DIR)-peers/performance.png (make docs-performance copies it into docs/images)"
 
-# Needs gnuplot (Debian: gnuplot-nox).
+# Replaces the tracked plot in docs/images with a fresh run's.
+docs-performance: bench-peers
+	cp $(BUILD_DIR)-peers/performance.png docs/images/performance.png
+
+# The pictures, drawn into $(BUILD_DIR)/pictures. Needs gnuplot (Debian:
+# gnuplot-nox). Tracked files change only through `make docs-images`.
+PICTURES_DIR = $(BUILD_DIR)/pictures
+.PHONY: docs-images
 pictures: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target susceptibility_map
-	./$(BUILD_DIR)/examples/susceptibility_map $(BUILD_DIR)/susceptibility_map.csv
-	gnuplot -e "csv='$(BUILD_DIR)/susceptibility_map.csv'; out='docs/images'" scripts/pictures.gp
+	mkdir -p $(PICTURES_DIR)
+	./$(BUILD_DIR)/examples/susceptibility_map $(PICTURES_DIR)/susceptibility_map.csv
+	gnuplot -e "csv='$(PICTURES_DIR)/susceptibility_map.csv'; out='$(PICTURES_DIR)'" scripts/pictures.gp
+	@echo "pictures in $(PICTURES_DIR) (make docs-images copies them into docs/images)"
+
+# Replaces the tracked pictures in docs/images with freshly drawn ones.
+docs-images: pictures
+	cp $(PICTURES_DIR)/*.png docs/images/
 
 clean:
 	rm -rf $(BUILD_DIR) build-*
