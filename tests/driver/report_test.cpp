@@ -2,6 +2,7 @@
 // standard output, standard error and exit status are all checked.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -22,7 +23,8 @@ struct ReportRun {
 
 // `redirection` is shell syntax applied to the program's standard output.
 ReportRun run_report(const std::string& arguments, const std::string& redirection = "") {
-  const std::string err_path = ::testing::TempDir() + "lindhard_report_stderr.txt";
+  // ctest runs the tests of one program as parallel processes: each gets its own file.
+  const std::string err_path = ::testing::TempDir() + "lindhard_report_stderr_" + std::to_string(getpid()) + ".txt";
   const std::string command =
       std::string(LINDHARD_REPORT_PROGRAM) + " " + arguments + " " + redirection + " 2>" + err_path;
   ReportRun run;
@@ -34,6 +36,7 @@ ReportRun run_report(const std::string& arguments, const std::string& redirectio
   run.status = pclose(pipe);
   std::ifstream err(err_path);
   run.stderr_text.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  std::remove(err_path.c_str());
   std::istringstream lines(run.stdout_text);
   for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
   return run;
