@@ -51,16 +51,15 @@ bench-peers:
 docs-performance: bench-peers
 	cp $(BUILD_DIR)-peers/performance.png docs/images/performance.png
 
-# The pictures, drawn into $(BUILD_DIR)/pictures. Needs gnuplot (Debian:
-# gnuplot-nox). Tracked files change only through `make docs-images`.
+# The pictures, drawn into $(BUILD_DIR)/pictures by scripts/pictures.sh from
+# examples/susceptibility_map and lindhard-rpa. Needs gnuplot (Debian:
+# gnuplot-nox) and CLI11. Tracked files change only through `make docs-images`.
 PICTURES_DIR = $(BUILD_DIR)/pictures
 .PHONY: docs-images
 pictures: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target susceptibility_map
-	mkdir -p $(PICTURES_DIR)
-	./$(BUILD_DIR)/examples/susceptibility_map $(PICTURES_DIR)/susceptibility_map.csv
-	gnuplot -e "csv='$(PICTURES_DIR)/susceptibility_map.csv'; out='$(PICTURES_DIR)'" scripts/pictures.gp
-	@echo "pictures in $(PICTURES_DIR) (make docs-images copies them into docs/images)"
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target susceptibility_map lindhard_rpa
+	bash scripts/pictures.sh $(BUILD_DIR) $(PICTURES_DIR)
+	@echo "(make docs-images copies them into docs/images)"
 
 # Replaces the tracked pictures in docs/images with freshly drawn ones.
 docs-images: pictures

@@ -18,7 +18,7 @@ set xtics 0,0.25,1.75
 set ytics 0,0.25,1.75
 set xlabel 'q_x / π'
 set ylabel 'q_y / π'
-set cblabel 'Re χ  (1/energy, t = 1)'
+set cblabel 'Re χ  (1/|t|)'
 set palette defined (0 '#ffffff', 1 '#fdd49e', 2 '#fc8d59', 3 '#d7301f', 4 '#7f0000')
 set datafile separator ' '
 
