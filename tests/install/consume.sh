@@ -13,6 +13,10 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 test ! -e "$work/prefix/include/lindhard/fft/fft_detail.hpp"
 grep -q '^BSD 3-Clause License' "$work/prefix/share/doc/lindhard/LICENSE"
+# The command line is installed when it was built (CLI11 found).
+if [[ -e $build/cli/lindhard-rpa ]]; then
+  test "$("$work/prefix/bin/lindhard-rpa" --version)" = "lindhard-rpa $version"
+fi
 
 cmake -S "$source/examples/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_BUILD_TYPE=Release >"$work/configure.out"
