@@ -153,12 +153,18 @@ double momentum(const ModelParameters& m, int index) { return index * ((2.0 * PI
 void write_header(std::FILE* out, const std::string& command_line, const std::string& subcommand,
                   const Settings& s) {
   const ModelParameters& m = s.model;
+  // ordering-temperature takes a list of U, which the header records whole.
+  std::string interactions = number(m.hubbard_u);
+  if (subcommand == "ordering-temperature") {
+    interactions.clear();
+    for (const double u : s.interactions) interactions += (interactions.empty() ? "" : ",") + number(u);
+  }
   std::fprintf(out, "# lindhard-rpa %s %s\n", LINDHARD_VERSION, subcommand.c_str());
   std::fprintf(out, "# command: %s\n", command_line.c_str());
   std::fprintf(out,
                "# model: lattice_size=%d beta=%s hubbard_u=%s hopping=%s next_hopping=%s energy_offset=%s "
                "chemical_potential=%s\n",
-               m.lattice_size, number(m.beta).c_str(), number(m.hubbard_u).c_str(), number(m.hopping).c_str(),
+               m.lattice_size, number(m.beta).c_str(), interactions.c_str(), number(m.hopping).c_str(),
                number(m.next_hopping).c_str(), number(m.energy_offset).c_str(),
                number(m.chemical_potential).c_str());
   std::fprintf(out, "# density: %s per site and spin%s\n", number(density(m)).c_str(),

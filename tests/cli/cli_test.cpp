@@ -218,6 +218,9 @@ TEST(CliOrdering, OneRowPerInteractionWithTheCriterionMetAtTStar) {
   ASSERT_EQ(run.exit_code(), 0) << run.err;
   const Table table = parse(run.out);
   ASSERT_EQ(table.rows.size(), 2u);
+  ASSERT_GE(table.header_lines.size(), 3u);
+  EXPECT_NE(table.header_lines[2].find(" hubbard_u=2.5,0.29999999999999999 "), std::string::npos)
+      << table.header_lines[2];
   lindhard::OrderingOptions options;
   options.minimum_temperature = 0.05;
 
