@@ -35,10 +35,10 @@ typedef std::int64_t M __attribute__((vector_size(32)));
 struct VectorLanes {
   // -x for x < 0 is |x| for every x the comparison can tell apart (-0 and
   // NaN compare as 0 and unordered either way).
-  static inline __attribute__((always_inline)) M smaller_magnitude(V x, V y) {
+  static inline __attribute__((always_inline)) M smaller_magnitude(const V& x, const V& y) {
     return (x < 0 ? -x : x) < (y < 0 ? -y : y);
   }
-  static inline __attribute__((always_inline)) V select(M first, V a, V b) { return first ? a : b; }
+  static inline __attribute__((always_inline)) V select(const M& first, const V& a, const V& b) { return first ? a : b; }
 };
 
 inline __attribute__((always_inline)) V load(const double* p) {
