@@ -81,8 +81,10 @@ void add_model_options(CLI::App* command, Settings& s, bool interaction_list) {
                                  "chemical potential mu, subtracted from every band energy");
   command
       ->add_option("--density", s.density,
-                   "electrons per site and spin, in (0, 1); sets mu (at the given --beta) instead of "
-                   "--chemical-potential")
+                   interaction_list ? "electrons per site and spin, in (0, 1), held at every temperature "
+                                      "searched (mu solved for it) instead of a fixed --chemical-potential"
+                                    : "electrons per site and spin, in (0, 1); sets mu (at the given --beta) "
+                                      "instead of --chemical-potential")
       ->excludes(mu)
       ->default_str("");
   command->add_option("--threads", s.threads, "worker threads; 0 takes every core");
@@ -153,7 +155,9 @@ double momentum(const ModelParameters& m, int index) { return index * ((2.0 * PI
 void write_header(std::FILE* out, const std::string& command_line, const std::string& subcommand,
                   const Settings& s) {
   const ModelParameters& m = s.model;
-  // ordering-temperature takes a list of U, which the header records whole.
+  // ordering-temperature takes a list of U, which the header records whole,
+  // and holds a given density at every temperature instead of mu.
+  const bool held_density = subcommand == "ordering-temperature" && s.density_given;
   std::string interactions = number(m.hubbard_u);
   if (subcommand == "ordering-temperature") {
     interactions.clear();
@@ -166,11 +170,14 @@ void write_header(std::FILE* out, const std::string& command_line, const std::st
                "chemical_potential=%s\n",
                m.lattice_size, number(m.beta).c_str(), interactions.c_str(), number(m.hopping).c_str(),
                number(m.next_hopping).c_str(), number(m.energy_offset).c_str(),
-               number(m.chemical_potential).c_str());
-  std::fprintf(out, "# density: %s per site and spin%s\n", number(density(m)).c_str(),
-               s.density_given ? (" (chemical_potential solved for --density " +
-                                                number(s.density) + ")").c_str()
-                                             : "");
+               held_density ? "solved at every temperature" : number(m.chemical_potential).c_str());
+  if (held_density) {
+    std::fprintf(out, "# density: %s per site and spin, held fixed (--density)\n", number(s.density).c_str());
+  } else {
+    std::fprintf(out, "# density: %s per site and spin%s\n", number(density(m)).c_str(),
+                 s.density_given ? (" (chemical_potential solved for --density " + number(s.density) + ")").c_str()
+                                 : "");
+  }
   std::fputs("# band: eps(k) = 2t (cos kx + cos ky) + 4t' cos kx cos ky + energy_offset - chemical_potential on "
              "k = (i, j) 2 pi/L; energies in units of |t|, momenta in 1/a, k_B = 1\n",
              out);
@@ -249,12 +256,14 @@ void run_ordering(const Settings& s, std::FILE* out, Progress& progress) {
   options.minimum_temperature = s.minimum_temperature;
   options.scan_points_per_decade = s.scan_points;
   options.threads = s.threads;
+  if (s.density_given) options.fixed_density = s.density;
   std::fprintf(out,
                "# T*(U): the highest T with U max_q chi0(q, 0; T) = 1 (degenerate terms: limit), bisected on beta "
                "to a relative 1e-10 after a scan of %d points per decade down from U/4; none above T_min = %s "
-               "is status 'none'. The search holds chemical_potential fixed; the model's beta is not used.\n",
-               s.scan_points, number(s.minimum_temperature).c_str());
-  std::fputs("hubbard_u,status,temperature,beta,ix,iy,qx,qy,chi0_static\n", out);
+               "is status 'none'. The search holds %s fixed; the model's beta is not used.\n",
+               s.scan_points, number(s.minimum_temperature).c_str(),
+               s.density_given ? "the density" : "chemical_potential");
+  std::fputs("hubbard_u,status,temperature,beta,chemical_potential,ix,iy,qx,qy,chi0_static\n", out);
   ModelParameters m = s.model;
   for (std::size_t n = 0; n < s.interactions.size(); ++n) {
     progress.update(n, s.interactions.size());
@@ -262,11 +271,12 @@ void run_ordering(const Settings& s, std::FILE* out, Progress& progress) {
     const auto found = ordering_temperature(m, options);
     if (found) {
       const LeadingInstability& q = found->instability;
-      std::fprintf(out, "%s,ordered,%s,%s,%d,%d,%s,%s,%s\n", number(m.hubbard_u).c_str(),
-                   number(found->temperature).c_str(), number(1.0 / found->temperature).c_str(), q.ix, q.iy,
+      std::fprintf(out, "%s,ordered,%s,%s,%s,%d,%d,%s,%s,%s\n", number(m.hubbard_u).c_str(),
+                   number(found->temperature).c_str(), number(1.0 / found->temperature).c_str(),
+                   number(found->chemical_potential).c_str(), q.ix, q.iy,
                    number(q.qx).c_str(), number(q.qy).c_str(), number(q.static_susceptibility).c_str());
     } else {
-      std::fprintf(out, "%s,none,,,,,,,\n", number(m.hubbard_u).c_str());
+      std::fprintf(out, "%s,none,,,,,,,,\n", number(m.hubbard_u).c_str());
     }
   }
   progress.update(s.interactions.size(), s.interactions.size());
@@ -384,7 +394,8 @@ int run(int argc, char** argv) {
   s.model.hubbard_u = command == ordering ? s.interactions.front() : s.model.hubbard_u;
   check(s, command);
   validate(s.model);
-  if (s.density_given) s.model = at_density(s.model, s.density);
+  // ordering-temperature holds a given density at every temperature itself.
+  if (s.density_given && command != ordering) s.model = at_density(s.model, s.density);
 
   Output output(s.output);
   Progress progress;

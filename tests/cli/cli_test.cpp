@@ -240,6 +240,29 @@ TEST(CliOrdering, OneRowPerInteractionWithTheCriterionMetAtTStar) {
   EXPECT_EQ(table.rows[1].at("temperature"), "");
 }
 
+// With --density the filling, not mu, is held at every temperature searched:
+// the row's mu gives that density at T*, and T* is the library's.
+TEST(CliOrdering, DensityIsHeldAtEveryTemperature) {
+  const CliRun run = run_cli("ordering-temperature -L 12 --energy-offset 0 --next-hopping -0.2 -U 3.2 --density 0.42");
+  ASSERT_EQ(run.exit_code(), 0) << run.err;
+  const Table table = parse(run.out);
+  ASSERT_EQ(table.rows.size(), 1u);
+  ModelParameters p{12, 1.0, 3.2, -1.0, -0.2, 0.0, 0.0};
+  lindhard::OrderingOptions options;
+  options.fixed_density = 0.42;
+  const auto found = lindhard::ordering_temperature(p, options);
+  ASSERT_TRUE(found.has_value());
+  ASSERT_EQ(table.rows[0].at("status"), "ordered");
+  EXPECT_TRUE(same_bits(table.number(0, "temperature"), found->temperature));
+  EXPECT_TRUE(same_bits(table.number(0, "chemical_potential"), found->chemical_potential));
+  p.beta = table.number(0, "beta");
+  p.chemical_potential = table.number(0, "chemical_potential");
+  EXPECT_LE(std::abs(lindhard::density(p) - 0.42), 1e-11);
+  const complex chi = lindhard::bare_susceptibility(p, table.number(0, "qx"), table.number(0, "qy"), 0.0,
+                                                    DegenerateTerms::limit);
+  EXPECT_NEAR(3.2 * chi.real(), 1.0, 1e-8);
+}
+
 // The fraction through chi0 at i nu_1 .. i nu_4, and the direct sum at
 // omega + i delta, at a q off the diagonal.
 TEST(CliPade, PrintsTheFourPointFractionBesideTheDirectSum) {
