@@ -52,12 +52,12 @@ docs-performance: bench-peers
 	cp $(BUILD_DIR)-peers/performance.png docs/images/performance.png
 
 # The pictures, drawn into $(BUILD_DIR)/pictures by scripts/pictures.sh from
-# examples/susceptibility_map, examples/phase_diagram and lindhard-rpa. Needs gnuplot (Debian:
+# examples/susceptibility_map and lindhard-rpa. Needs gnuplot (Debian:
 # gnuplot-nox) and CLI11. Tracked files change only through `make docs-images`.
 PICTURES_DIR = $(BUILD_DIR)/pictures
 .PHONY: docs-images
 pictures: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target susceptibility_map phase_diagram lindhard_rpa
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target susceptibility_map lindhard_rpa
 	bash scripts/pictures.sh $(BUILD_DIR) $(PICTURES_DIR)
 	@echo "(make docs-images copies them into docs/images)"
 

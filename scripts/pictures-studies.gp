@@ -1,6 +1,8 @@
-# The picture drawn from lindhard-rpa's CSV by scripts/pictures.sh,
-# chi_spin_near_instability.png: chi0 and chi_s over the 32 x 32 zone at
-# nu = 0, each with its own colour range, and their ratio chi_s/chi0.
+# Pictures drawn from lindhard-rpa's CSV by scripts/pictures.sh:
+#  chi_spin_near_instability.png: chi0 and chi_s over the 32 x 32 zone at
+#    nu = 0, each with its own colour range, and their ratio chi_s/chi0;
+#  ordering_temperature.png: T*(U) at half filling (L = 16 and 32) and at
+#    n = 0.4 (L = 32 and 64).
 # Usage: gnuplot -e "dir='build/pictures'; u='1.2'; u_c='1.3'" scripts/pictures-studies.gp
 if (!exists("dir")) dir = '.'
 set datafile separator ','
@@ -28,3 +30,24 @@ set title 'enhancement χ_s / χ_0 = 1 / (1 − Uχ_0)'
 plot map('$11/$9') using 1:2:3 with image notitle
 unset multiplot
 
+set datafile separator ','
+set terminal pngcairo size 760,560 enhanced font 'DejaVu Sans,12'
+set output dir.'/ordering_temperature.png'
+set size noratio
+set autoscale
+unset xrange
+unset yrange
+set xtics auto
+set ytics auto
+set xlabel 'U  (|t|)'
+set ylabel 'T*  (|t|)'
+set logscale y
+set key bottom right
+set grid
+set title "RPA ordering temperature T*(U): U χ_0(q*, 0; T*) = 1\n(the filling held at every temperature)"
+rows(file) = sprintf("< awk -F, '!/^#/ && $2 == \"ordered\" {print $1, $3}' %s", dir.'/'.file)
+set datafile separator ' '
+plot rows('ordering_half.csv') using 1:2 with linespoints pt 7 ps 0.6 lw 2 title 'half filling, 32 × 32', \
+     rows('ordering_half_16.csv') using 1:2 with linespoints pt 6 ps 0.6 lw 1 dt 2 title 'half filling, 16 × 16', \
+     rows('ordering_n04.csv') using 1:2 with linespoints pt 5 ps 0.6 lw 2 title 'n = 0.4, 32 × 32', \
+     rows('ordering_n04_64.csv') using 1:2 with linespoints pt 4 ps 0.6 lw 1 dt 2 title 'n = 0.4, 64 × 64'
