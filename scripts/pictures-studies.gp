@@ -39,6 +39,7 @@ unset xrange
 unset yrange
 set xtics auto
 set ytics auto
+set xrange [1:6]
 set xlabel 'U  (|t|)'
 set ylabel 'T*  (|t|)'
 set logscale y
@@ -50,4 +51,5 @@ set datafile separator ' '
 plot rows('ordering_half.csv') using 1:2 with linespoints pt 7 ps 0.6 lw 2 title 'half filling, 32 × 32', \
      rows('ordering_half_16.csv') using 1:2 with linespoints pt 6 ps 0.6 lw 1 dt 2 title 'half filling, 16 × 16', \
      rows('ordering_n04.csv') using 1:2 with linespoints pt 5 ps 0.6 lw 2 title 'n = 0.4, 32 × 32', \
-     rows('ordering_n04_64.csv') using 1:2 with linespoints pt 4 ps 0.6 lw 1 dt 2 title 'n = 0.4, 64 × 64'
+     rows('ordering_n04_64.csv') using 1:2 with linespoints pt 4 ps 0.6 lw 1 dt 2 title 'n = 0.4, 64 × 64', \
+     x / 4 with lines dt 2 lw 1.5 lc '#707070' title 'U/4 (χ_0 ≤ β/4)'
