@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <sstream>
@@ -54,9 +55,14 @@ struct Settings {
   int points = 321;
 };
 
+// The shortest decimal that reads back as the same double (17 digits at
+// most), so that every printed value is exact and 0.05 stays 0.05.
 std::string number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value || std::isnan(value)) break;
+  }
   return text;
 }
 
@@ -304,8 +310,8 @@ void run_pade(const Settings& s, std::FILE* out) {
                "itself\n",
                ix, iy);
   for (int n = 0; n < 4; ++n) {
-    std::fprintf(out, "# fit point m=%d: chi0 = %s %+.17gi\n", n + 1, number(values[n].real()).c_str(),
-                 values[n].imag());
+    std::fprintf(out, "# fit point m=%d: chi0 = (%s, %s)\n", n + 1, number(values[n].real()).c_str(),
+                 number(values[n].imag()).c_str());
   }
   std::fputs("ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im\n", out);
   for (int p = 0; p < s.points; ++p) {

@@ -1,6 +1,7 @@
 // lindhard-rpa is run as its users run it, a separate process: its exit
 // status, its standard error and the values it prints, which must be the
-// library's own (printed with 17 digits, so they read back bit for bit).
+// library's own (printed as the shortest decimal that reads back as the same
+// double, so they compare bit for bit).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,7 +113,7 @@ bool running_on_valgrind() {
 #endif
 }
 
-// The program prints 17 digits, so its values read back bit for bit and must
+// The program prints decimals that read back exactly, so its values must
 // equal the library's called here. Under valgrind, which computes long double
 // in double precision, this process's band table (cosines rounded from long
 // double) differs from the program's, run natively, in the last bits: there
@@ -209,11 +210,11 @@ TEST(CliGrid, DensitySetsTheChemicalPotential) {
   ModelParameters p{8, 3.0, 2.0, -1.0, -0.2, 3.0, 0.0};
   p.chemical_potential = lindhard::chemical_potential_for_density(p, 0.3);
   EXPECT_LE(std::abs(lindhard::density(p) - 0.3), 1e-12);
-  char expected[64];
-  std::snprintf(expected, sizeof expected, "chemical_potential=%.17g", p.chemical_potential);
-  bool recorded = false;
-  for (const auto& line : table.header_lines) recorded = recorded || line.find(expected) != std::string::npos;
-  EXPECT_TRUE(recorded) << expected;
+  ASSERT_GE(table.header_lines.size(), 3u);
+  const std::string& model = table.header_lines[2];
+  const auto at = model.find("chemical_potential=");
+  ASSERT_NE(at, std::string::npos) << model;
+  EXPECT_TRUE(same_bits(std::strtod(model.c_str() + at + 19, nullptr), p.chemical_potential)) << model;
   const complex nu1(0.0, 2.0 * lindhard::PI / 3.0);
   lindhard::GridOptions options;
   options.degenerate = DegenerateTerms::limit;
@@ -248,7 +249,7 @@ TEST(CliOrdering, OneRowPerInteractionWithTheCriterionMetAtTStar) {
   const Table table = parse(run.out);
   ASSERT_EQ(table.rows.size(), 2u);
   ASSERT_GE(table.header_lines.size(), 3u);
-  EXPECT_NE(table.header_lines[2].find(" hubbard_u=2.5,0.29999999999999999 "), std::string::npos)
+  EXPECT_NE(table.header_lines[2].find(" hubbard_u=2.5,0.3 "), std::string::npos)
       << table.header_lines[2];
   lindhard::OrderingOptions options;
   options.minimum_temperature = 0.05;
