@@ -5,14 +5,20 @@
 // a register holds W complex values (W = 1, 2 or 4 for 128-, 256- and 512-bit
 // registers) that all undergo the same butterfly with the same twiddle
 // factors, so every lane performs the scalar sequence. The identities used
-// are all exact in IEEE arithmetic, signed zeros included:
-//   a - b == a + (-b)        a*b == b*a        (-a)*b == -(a*b)
-// They let x1 + i*x3 = (x1.re - x3.im, x1.im + x3.re) be formed as
-// x1 + (-x3.im, x3.re), and a product d*w = (w.re d.re - w.im d.im,
-// w.re d.im + w.im d.re) as d*(w.re, w.re) + (d.im, d.re)*(-w.im, w.im). What
-// is never used: b - a for -(a - b) (they differ when a == b: +0 against -0),
-// fused multiply-add, or any regrouping of a sum. No path is compiled for a
-// target with FMA.
+// are exact in IEEE arithmetic, signed zeros included:
+//   a*b == b*a        (-a)*b == -(a*b)        a - (w*b) == a + ((-w)*b)
+// The last, used with a twiddle factor w, never a data value, in the negated
+// place, lets a product d*w = (w.re d.re - w.im d.im, w.re d.im + w.im d.re)
+// be formed as d*(w.re, w.re) + (d.im, d.re)*(-w.im, w.im). A NaN keeps its
+// sign through it, since negating the factor leaves the NaN operand as it is.
+// Where the plain form subtracts two data values, the vector form subtracts
+// too: a + (-b) would flip the sign bit of a NaN b. So x1 + i*x3 =
+// (x1.re - x3.im, x1.im + x3.re) is taken lane by lane from x1 - (x3.im,
+// x3.re) and x1 + (x3.im, x3.re). What is never used: b - a for -(a - b) (they
+// differ when a == b: +0 against -0), a + (-b) for a data value b, fused
+// multiply-add, or any regrouping of a sum. No path is compiled for a target
+// with FMA. Where two NaNs meet, which one an addition returns follows its
+// operand order, which the compilers may swap; that alone may differ.
 //
 // Freedom taken: the order in which independent butterflies run. A stage of
 // span l works on blocks of 4l doubles independently, so all stages whose
@@ -202,6 +208,18 @@ LINDHARD_FFT_INLINE Vec<W> multiply(const Vec<W>& d, const Factor<W>& w) {
   return d * w.re + swap_parts<W>(d) * w.im;
 }
 
+// Real parts from a, imaginary parts from b.
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> real_of_a_imag_of_b(const Vec<W>& a, const Vec<W>& b) {
+  if constexpr (W == 1) {
+    return __builtin_shufflevector(a, b, 0, 3);
+  } else if constexpr (W == 2) {
+    return __builtin_shufflevector(a, b, 0, 5, 2, 7);
+  } else {
+    return __builtin_shufflevector(a, b, 0, 9, 2, 11, 4, 13, 6, 15);
+  }
+}
+
 // The factors of a general block as the scalar form derives them
 // (block_factors), each spread over a register.
 template <int W, bool Neg>
@@ -215,8 +233,10 @@ LINDHARD_FFT_INLINE VecFactors<W, Neg> block_factors_for(int b, const double* tw
   return {factor<W, Neg>(f.w1r, f.w1i), factor<W, Neg>(f.w2r, f.w2i), factor<W, Neg>(f.w3r, f.w3i)};
 }
 
-// The opening sums and differences of a radix-4 butterfly, and x1 + i*x3,
-// x1 - i*x3 formed as x1 + s and x1 - s with s = (-x3.im, x3.re).
+// The opening sums and differences of a radix-4 butterfly, and
+// x1 + i*x3 = (x1.re - x3.im, x1.im + x3.re) and
+// x1 - i*x3 = (x1.re + x3.im, x1.im - x3.re), taken lane by lane from the sum
+// and the difference of x1 and (x3.im, x3.re).
 template <int W>
 struct Opening {
   Vec<W> x0, x2, plus, minus;
@@ -227,10 +247,12 @@ LINDHARD_FFT_INLINE Opening<W> open(const Vec<W>& z0, const Vec<W>& z1, const Ve
                                     Vec<W>* x3_out = nullptr) {
   const Vec<W> x1 = z0 - z1;
   const Vec<W> x3 = z2 - z3;
-  const Vec<W> s = negate<W, true, false>(swap_parts<W>(x3));
+  const Vec<W> s = swap_parts<W>(x3);
+  const Vec<W> sum = x1 + s;
+  const Vec<W> difference = x1 - s;
   if (x1_out != nullptr) *x1_out = x1;
   if (x3_out != nullptr) *x3_out = x3;
-  return {z0 + z1, z2 + z3, x1 + s, x1 - s};
+  return {z0 + z1, z2 + z3, real_of_a_imag_of_b<W>(difference, sum), real_of_a_imag_of_b<W>(sum, difference)};
 }
 
 // Block 0 (all factors 1), also the radix-4 last stage; Conj stores the
@@ -286,15 +308,25 @@ LINDHARD_FFT_INLINE void block1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2,
   if constexpr (!Neg) {
     z2 = imag_real<W>(e, d);
     const Vec<W> y = x.plus;
-    z1 = h * (real_twice<W>(y) + negate<W, true, false>(imag_twice<W>(y)));
-    const Vec<W> uv = real_real<W>(x1, x3) + negate<W, false, true>(imag_imag<W>(x3, x1));
-    z3 = h * (imag_twice<W>(uv) + negate<W, true, false>(real_twice<W>(uv)));
+    const Vec<W> yr = real_twice<W>(y);
+    const Vec<W> yi = imag_twice<W>(y);
+    z1 = h * real_of_a_imag_of_b<W>(yr - yi, yr + yi);
+    const Vec<W> x1r_x3r = real_real<W>(x1, x3);
+    const Vec<W> x3i_x1i = imag_imag<W>(x3, x1);
+    const Vec<W> uv = real_of_a_imag_of_b<W>(x1r_x3r + x3i_x1i, x1r_x3r - x3i_x1i);
+    const Vec<W> u = real_twice<W>(uv);
+    const Vec<W> v = imag_twice<W>(uv);
+    z3 = h * real_of_a_imag_of_b<W>(v - u, v + u);
   } else {
     z2 = imag_real<W>(d, e);
     const Vec<W> y = x.minus;
-    z1 = h * (imag_twice<W>(y) + negate<W, false, true>(real_twice<W>(y)));
+    const Vec<W> yr = real_twice<W>(y);
+    const Vec<W> yi = imag_twice<W>(y);
+    z1 = h * real_of_a_imag_of_b<W>(yr + yi, yi - yr);
+    // (z.im - z.re, -z.re - z.im) as (z.im, -z.re) - z; the plain form
+    // negates z.re too.
     const Vec<W> z = x.plus;
-    z3 = h * (negate<W, false, true>(swap_parts<W>(z)) + negate<W, true, true>(z));
+    z3 = h * (negate<W, false, true>(swap_parts<W>(z)) - z);
   }
 }
 
