@@ -863,8 +863,71 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
   for (int j0 = 0; j0 < n2; j0 += stripe) column_stripe<W, Neg>(n1, a, j0, j0 + stripe, tw);
 }
 
+// 8 x 8 values (n1 = 8, n2 = 16, the library's own lattice) in registers of
+// two values, with no store between permutation and butterflies. Both
+// permutations together amount to loading value (r, c) from (rev(r), rev(c)),
+// rev reversing three bits; the offsets are written as the permutations write
+// them. For the row stages a register holds rows 2p and 2p + 1 of one column,
+// so that a butterfly along the rows is one across registers; 2 x 2
+// transposes then give registers of two neighbouring columns of one row for
+// the column stages. Each stage is the plain one: block 0 on values 0-3,
+// block 1 on values 4-7, then radix-2 on (k, k + 4).
+constexpr int reverse_3_bits(int k) { return ((k & 1) << 2) | (k & 2) | ((k & 4) >> 2); }
+
+template <bool Neg>
+LINDHARD_FFT_INLINE void stages_of_8(Vec<2>* z, int stride, const Vec<2>& h) {
+  block0_in_registers<2, Neg, false>(z[0], z[stride], z[2 * stride], z[3 * stride]);
+  block1_in_registers<2, Neg>(z[4 * stride], z[5 * stride], z[6 * stride], z[7 * stride], h);
+  for (int k = 0; k < 4; ++k) {
+    const Vec<2> u = z[k * stride];
+    const Vec<2> v = z[(k + 4) * stride];
+    z[k * stride] = u + v;
+    z[(k + 4) * stride] = u - v;
+  }
+}
+
+template <bool Neg>
+LINDHARD_FFT_INLINE void fft_8x8(double* const* a, int* offsets, const double* tw) {
+  reversal_offsets(16, offsets, 4);
+  reversal_offsets(8, offsets, 2);
+  const Vec<2> h = splat<2>(tw[2]);
+  // rows[p][c]: rows 2p, 2p + 1 of column c.
+  Vec<2> rows[4][8];
+  for (int p = 0; p < 4; ++p) {
+    const double* r0 = a[reverse_3_bits(2 * p)];
+    const double* r1 = a[reverse_3_bits(2 * p + 1)];
+    for (int c = 0; c < 8; ++c) {
+      const int at = 2 * reverse_3_bits(c);
+      rows[p][c] = __builtin_shufflevector(load<1>(r0 + at), load<1>(r1 + at), 0, 1, 2, 3);
+    }
+  }
+  for (int p = 0; p < 4; ++p) stages_of_8<Neg>(rows[p], 1, h);
+  // columns[r][q]: columns 2q, 2q + 1 of row r.
+  Vec<2> columns[8][4];
+  for (int p = 0; p < 4; ++p) {
+    for (int q = 0; q < 4; ++q) {
+      columns[2 * p][q] = __builtin_shufflevector(rows[p][2 * q], rows[p][2 * q + 1], 0, 1, 4, 5);
+      columns[2 * p + 1][q] = __builtin_shufflevector(rows[p][2 * q], rows[p][2 * q + 1], 2, 3, 6, 7);
+    }
+  }
+  for (int q = 0; q < 4; ++q) stages_of_8<Neg>(&columns[0][q], 4, h);
+  for (int r = 0; r < 8; ++r) {
+    for (int q = 0; q < 4; ++q) store<2>(a[r] + 4 * q, columns[r][q]);
+  }
+}
+
 template <int W>
 LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int* index_table, const double* tw) {
+  if constexpr (W > 1) {
+    if (n1 == 8 && n2 == 16) {
+      if (sign < 0) {
+        fft_8x8<true>(a, index_table + 2, tw);
+      } else {
+        fft_8x8<false>(a, index_table + 2, tw);
+      }
+      return;
+    }
+  }
   if (n2 > 4) bit_reverse_each_row(n1, n2, index_table + 2, a);
   if (n1 > 2) bit_reverse_row_order(n1, n2, index_table + 2, a);
   if (sign < 0) {
