@@ -31,10 +31,16 @@ void warn_unless_unit(int sign) {
   if (sign != 1 && sign != -1) std::cout << "flag error" << std::endl;
 }
 
-// The complex value is built from its two doubles directly: forming it as
-// re + i * im in complex arithmetic would add 0 * im to the real part and turn
-// it into NaN whenever the imaginary part is infinite.
-std::complex<double> unpack(const double* pair) { return {pair[0], pair[1]}; }
+// The complex value re + i*im in complex arithmetic: i*im is (0*im, 1*im), so
+// the result is (re + 0*im, 0.0 + im). The sums matter for signed zeros:
+// 0.0 + (-0.0) is +0, and re = -0 with im >= 0 gives a +0 real part. Only
+// where im is infinite is 0*im NaN, which would wipe out a finite real part;
+// there the real part is re itself.
+std::complex<double> unpack(const double* pair) {
+  const double re = pair[0];
+  const double im = pair[1];
+  return {std::isinf(im) ? re : re + 0.0 * im, 0.0 + im};
+}
 
 template <std::size_t N>
 void fourier_1d(std::span<std::complex<double>, N> values, int sign, bool sixteenth) {
