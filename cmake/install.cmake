@@ -3,15 +3,24 @@
 # CMake package giving lindhard::lindhard, and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
+# The multiprecision headers only with the library that implements them.
+set(LINDHARD_HEADER_EXCLUDES PATTERN "*detail*" EXCLUDE)
+if(NOT TARGET lindhard_multiprecision)
+  list(APPEND LINDHARD_HEADER_EXCLUDES PATTERN "*multiprecision*" EXCLUDE)
+endif()
 foreach(dir ${LINDHARD_FOLDERS})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lindhard/${dir}
           FILES_MATCHING PATTERN "*.hpp"
-          PATTERN "*detail*" EXCLUDE)
+          ${LINDHARD_HEADER_EXCLUDES})
 endforeach()
 
 install(TARGETS lindhard EXPORT lindhardTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(TARGET lindhard_multiprecision)
+  install(TARGETS lindhard_multiprecision EXPORT lindhardTargets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 install(TARGETS lindhard_report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(LINDHARD_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/lindhard)
