@@ -45,7 +45,7 @@ int distinct_excitations(const ModelParameters& p, double qx, double qy) {
   for (int i = 0; i < l; ++i) {
     for (int j = 0; j < l; ++j) {
       const ld e_k = band(i * step, j * step), e_kq = band(i * step + qx, j * step + qy);
-      if (std::abs(fermi(e_kq) - fermi(e_k)) > 1e-30L) energies.push_back(e_kq - e_k);
+      if (std::abs(fermi(e_kq) - fermi(e_k)) > 1e-12L) energies.push_back(e_kq - e_k);
     }
   }
   std::sort(energies.begin(), energies.end());
