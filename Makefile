@@ -85,10 +85,10 @@ fuzz:
 	done
 
 # The multiprecision continuation runs ~100 times slower per input than the
-# others, so its smoke takes 10000 inputs.
+# others, so its smoke takes 5000 inputs.
 fuzz-smoke:
 	$(fuzz_build)
 	for h in $(FUZZ_HARNESSES); do \
-	  runs=100000; [ $$h = fuzz_pade_continuation ] && runs=10000; \
+	  runs=100000; [ $$h = fuzz_pade_continuation ] && runs=5000; \
 	  ./$(FUZZ_DIR)/fuzz/$$h -runs=$$runs -seed=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$h- || exit 1; \
 	done

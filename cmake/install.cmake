@@ -38,3 +38,8 @@ install(FILES ${PROJECT_BINARY_DIR}/lindhardConfig.cmake ${PROJECT_BINARY_DIR}/l
 file(RELATIVE_PATH LINDHARD_PC_TO_PREFIX "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/lindhard.pc.in ${PROJECT_BINARY_DIR}/lindhard.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/lindhard.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(TARGET lindhard_multiprecision)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/lindhard-multiprecision.pc.in
+                 ${PROJECT_BINARY_DIR}/lindhard-multiprecision.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/lindhard-multiprecision.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
