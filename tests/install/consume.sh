@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
 # Installs the built tree into a fresh prefix and builds the consumer example
 # against it twice, as users would: through the CMake package and through
-# pkg-config. Arguments: the build folder and the source folder.
+# pkg-config, and checks the version and licence that both packages record.
+# Arguments: the build folder, the source folder and the project's version.
 set -euo pipefail
 build=$1
 source=$2
+version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 test ! -e "$work/prefix/include/lindhard/fft/fft_detail.hpp"
+grep -q '^BSD 3-Clause License' "$work/prefix/share/doc/lindhard/LICENSE"
+# The command line is installed when it was built (CLI11 found).
+if [[ -e $build/cli/lindhard-rpa ]]; then
+  test "$("$work/prefix/bin/lindhard-rpa" --version)" = "lindhard-rpa $version"
+fi
 
 cmake -S "$source/examples/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release >"$work/configure.out"
+grep -q "lindhard $version, BSD-3-Clause ($work/prefix/share/doc/lindhard/LICENSE)" "$work/configure.out"
 cmake --build "$work/cmake-build" >/dev/null
 "$work/cmake-build/consumer" >"$work/cmake.out"
 
 pc_dir=$(dirname "$(find "$work/prefix" -name lindhard.pc | head -n 1)")
 flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs lindhard)
+test "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion lindhard)" = "$version"
+test "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=license lindhard)" = BSD-3-Clause
+test -f "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=licensefile lindhard)"
 # shellcheck disable=SC2086  # the flags are meant to split into words
 "${CXX:-c++}" -std=c++20 -o "$work/pkgconfig-consumer" "$source/examples/consumer/main.cpp" $flags
 "$work/pkgconfig-consumer" >"$work/pkgconfig.out"
