@@ -1,0 +1,1 @@
+from lindhard._core import fft, fft2
