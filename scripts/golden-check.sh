@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-folders=(numeric model continuation storage fft transforms)
+folders=(numeric model continuation storage fft transforms studies)
 mapfile -t sources < <(for f in "${folders[@]}"; do compgen -G "$f/*.cpp" || true; done)
 golden=tests/golden/golden.txt
 # The sources include <lindhard/FOLDER/...>: a folder of links stands for it.
