@@ -1,5 +1,7 @@
 #include <lindhard/transforms/lattice.hpp>
 
+#include <lindhard/model/model.hpp>
+#include <lindhard/transforms/beta_detail.hpp>
 #include <lindhard/transforms/fixed_size.hpp>
 #include <lindhard/transforms/lattice_detail.hpp>
 #include <lindhard/transforms/matsubara.hpp>
@@ -31,13 +33,31 @@ void lattice_fourier_tau(std::span<std::complex<double>, 512> values, int direct
 }
 
 void fermion_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
+                          std::span<std::complex<double>, 256> freq_array, int direction, double inverse_temperature) {
+  detail::require_inverse_temperature("fermion_tau_freq_all", inverse_temperature);
+  tau_freq_all<4>(
+      tau_array, freq_array, direction,
+      [=](const auto& tau, auto& freq) { fermion_tau_to_freq(tau, freq, inverse_temperature); },
+      [=](const auto& freq, auto& tau) { fermion_freq_to_tau(freq, tau, inverse_temperature); });
+}
+
+void boson_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
+                        std::span<std::complex<double>, 320> freq_array, int direction, double inverse_temperature) {
+  detail::require_inverse_temperature("boson_tau_freq_all", inverse_temperature);
+  tau_freq_all<5>(
+      tau_array, freq_array, direction,
+      [=](const auto& tau, auto& freq) { boson_tau_to_freq(tau, freq, inverse_temperature); },
+      [=](const auto& freq, auto& tau) { boson_freq_to_tau(freq, tau, inverse_temperature); });
+}
+
+void fermion_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
                           std::span<std::complex<double>, 256> freq_array, int direction) {
-  tau_freq_all<4>(tau_array, freq_array, direction, fermion_tau_to_freq, fermion_freq_to_tau);
+  fermion_tau_freq_all(tau_array, freq_array, direction, beta);
 }
 
 void boson_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
                         std::span<std::complex<double>, 320> freq_array, int direction) {
-  tau_freq_all<5>(tau_array, freq_array, direction, boson_tau_to_freq, boson_freq_to_tau);
+  boson_tau_freq_all(tau_array, freq_array, direction, beta);
 }
 
 }  // namespace lindhard

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <lindhard/transforms/beta_detail.hpp>
 #include <lindhard/transforms/fixed_size.hpp>
 #include <lindhard/transforms/fixed_size_detail.hpp>
 #include <lindhard/transforms/lattice_detail.hpp>
@@ -14,6 +15,8 @@ namespace lindhard {
 namespace {
 
 // The raw routines' direction for the lattice transforms: +1 is exp(-i k.r).
+using detail::require_inverse_temperature;
+
 constexpr int lattice_direction(Direction direction) { return direction == Direction::forward ? 1 : -1; }
 
 // The 8 x 8 transform with its scratch in automatic storage: nothing to refuse.
@@ -61,27 +64,35 @@ void lattice_fourier(std::span<std::complex<double>> values, Direction direction
 }
 
 void fermion_tau_to_freq_all(std::span<const std::complex<double>, 512> tau_array,
-                             std::span<std::complex<double>, 256> freq_array) {
+                             std::span<std::complex<double>, 256> freq_array, double beta) {
+  require_inverse_temperature("fermion_tau_to_freq_all", beta);
   require_disjoint("lindhard::fermion_tau_to_freq_all", tau_array, freq_array);
-  detail::tau_to_freq_all<4>(tau_array, freq_array, fermion_tau_to_freq);
+  detail::tau_to_freq_all<4>(tau_array, freq_array,
+                             [=](const auto& tau, auto& freq) { fermion_tau_to_freq(tau, freq, beta); });
 }
 
 void fermion_freq_to_tau_all(std::span<const std::complex<double>, 256> freq_array,
-                             std::span<std::complex<double>, 512> tau_array) {
+                             std::span<std::complex<double>, 512> tau_array, double beta) {
+  require_inverse_temperature("fermion_freq_to_tau_all", beta);
   require_disjoint("lindhard::fermion_freq_to_tau_all", freq_array, tau_array);
-  detail::freq_to_tau_all<4>(freq_array, tau_array, fermion_freq_to_tau);
+  detail::freq_to_tau_all<4>(freq_array, tau_array,
+                             [=](const auto& freq, auto& tau) { fermion_freq_to_tau(freq, tau, beta); });
 }
 
 void boson_tau_to_freq_all(std::span<const std::complex<double>, 512> tau_array,
-                           std::span<std::complex<double>, 320> freq_array) {
+                           std::span<std::complex<double>, 320> freq_array, double beta) {
+  require_inverse_temperature("boson_tau_to_freq_all", beta);
   require_disjoint("lindhard::boson_tau_to_freq_all", tau_array, freq_array);
-  detail::tau_to_freq_all<5>(tau_array, freq_array, boson_tau_to_freq);
+  detail::tau_to_freq_all<5>(tau_array, freq_array,
+                             [=](const auto& tau, auto& freq) { boson_tau_to_freq(tau, freq, beta); });
 }
 
 void boson_freq_to_tau_all(std::span<const std::complex<double>, 320> freq_array,
-                           std::span<std::complex<double>, 512> tau_array) {
+                           std::span<std::complex<double>, 512> tau_array, double beta) {
+  require_inverse_temperature("boson_freq_to_tau_all", beta);
   require_disjoint("lindhard::boson_freq_to_tau_all", freq_array, tau_array);
-  detail::freq_to_tau_all<5>(freq_array, tau_array, boson_freq_to_tau);
+  detail::freq_to_tau_all<5>(freq_array, tau_array,
+                             [=](const auto& freq, auto& tau) { boson_freq_to_tau(freq, tau, beta); });
 }
 
 }  // namespace lindhard

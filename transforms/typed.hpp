@@ -4,8 +4,8 @@
 // refused, so there is no process exit. Each result is bit for bit that of the
 // raw routine with the corresponding sign or direction; nothing here writes to
 // a stream or allocates from the heap. The Matsubara transforms of
-// matsubara.hpp take no direction and allocate nothing: they serve both
-// layers as they are.
+// matsubara.hpp take no direction, allocate nothing and, in their forms with a
+// beta, check it: they serve both layers as they are.
 //
 // Direction::forward is the exponent exp(-...) throughout, the raw FFT sign -1
 // and the raw lattice direction +1.
@@ -42,17 +42,18 @@ void fourier_8x8(std::span<std::complex<double>, 64> values, Direction direction
 // std::invalid_argument naming the function and the size.
 void lattice_fourier(std::span<std::complex<double>> values, Direction direction);
 
-// Imaginary time <-> frequency at every lattice point, as fermion_tau_freq_all
-// and boson_tau_freq_all with direction +1 (tau to freq) and -1 (freq to tau):
-// the first array is read, the second overwritten in full. Arrays that overlap
-// throw std::invalid_argument naming the function.
+// Imaginary time <-> frequency at every lattice point at inverse temperature
+// beta, as fermion_tau_freq_all and boson_tau_freq_all with direction +1 (tau
+// to freq) and -1 (freq to tau) and that beta: the first array is read, the
+// second overwritten in full. Arrays that overlap, and a beta that is not
+// positive and finite, throw std::invalid_argument naming the function.
 void fermion_tau_to_freq_all(std::span<const std::complex<double>, 512> tau_array,
-                             std::span<std::complex<double>, 256> freq_array);
+                             std::span<std::complex<double>, 256> freq_array, double beta);
 void fermion_freq_to_tau_all(std::span<const std::complex<double>, 256> freq_array,
-                             std::span<std::complex<double>, 512> tau_array);
+                             std::span<std::complex<double>, 512> tau_array, double beta);
 void boson_tau_to_freq_all(std::span<const std::complex<double>, 512> tau_array,
-                           std::span<std::complex<double>, 320> freq_array);
+                           std::span<std::complex<double>, 320> freq_array, double beta);
 void boson_freq_to_tau_all(std::span<const std::complex<double>, 320> freq_array,
-                           std::span<std::complex<double>, 512> tau_array);
+                           std::span<std::complex<double>, 512> tau_array, double beta);
 
 }  // namespace lindhard

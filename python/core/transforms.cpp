@@ -1,6 +1,7 @@
 // lindhard.fft, fft2 and the fixed-size, lattice-wide and Matsubara
 // transforms: each returns a new array and leaves its argument unchanged.
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include <lindhard/fft/fft.hpp>
@@ -109,13 +110,17 @@ array<complex> lattice(const array<complex>& a, int sign) {
   return out;
 }
 
-// A time <-> frequency transform of every 1-D slice along the last axis.
+// A time <-> frequency transform of every 1-D slice along the last axis, at
+// inverse temperature beta.
 template <std::size_t in_n, std::size_t out_n>
-array<complex> along_last_axis(const char* function, const array<complex>& a,
-                               void (*transform)(std::span<const complex, in_n>, std::span<complex, out_n>)) {
+array<complex> along_last_axis(const char* function, const array<complex>& a, double beta,
+                               void (*transform)(std::span<const complex, in_n>, std::span<complex, out_n>, double)) {
   if (a.ndim() < 1 || a.shape(a.ndim() - 1) != static_cast<py::ssize_t>(in_n)) {
     value_error(std::string(function) + ": the last axis of a must have length " + std::to_string(in_n) +
                 ", not shape " + shape_text(a));
+  }
+  if (!(beta > 0.0 && std::isfinite(beta))) {
+    value_error(std::string(function) + ": beta must be positive and finite, not " + py::str(py::float_(beta)).cast<std::string>());
   }
   std::vector<py::ssize_t> shape = shape_of(a);
   shape.back() = out_n;
@@ -126,7 +131,8 @@ array<complex> along_last_axis(const char* function, const array<complex>& a,
   {
     py::gil_scoped_release unlocked;
     for (std::size_t r = 0; r < count; ++r) {
-      transform(std::span<const complex, in_n>(in + r * in_n, in_n), std::span<complex, out_n>(o + r * out_n, out_n));
+      transform(std::span<const complex, in_n>(in + r * in_n, in_n), std::span<complex, out_n>(o + r * out_n, out_n),
+                beta);
     }
   }
   return out;
@@ -163,20 +169,20 @@ void bind_transforms(py::module_& m) {
   m.def("lattice_fourier", &lattice, py::arg("a"), py::arg("sign"));
   m.def(
       "fermion_tau_to_freq",
-      [](const array<complex>& a) { return along_last_axis("lindhard.fermion_tau_to_freq", a, fermion_tau_to_freq); },
-      py::arg("a"));
+      [](const array<complex>& a, double beta) { return along_last_axis("lindhard.fermion_tau_to_freq", a, beta, fermion_tau_to_freq); },
+      py::arg("a"), py::arg("beta"));
   m.def(
       "fermion_freq_to_tau",
-      [](const array<complex>& a) { return along_last_axis("lindhard.fermion_freq_to_tau", a, fermion_freq_to_tau); },
-      py::arg("a"));
+      [](const array<complex>& a, double beta) { return along_last_axis("lindhard.fermion_freq_to_tau", a, beta, fermion_freq_to_tau); },
+      py::arg("a"), py::arg("beta"));
   m.def(
       "boson_tau_to_freq",
-      [](const array<complex>& a) { return along_last_axis("lindhard.boson_tau_to_freq", a, boson_tau_to_freq); },
-      py::arg("a"));
+      [](const array<complex>& a, double beta) { return along_last_axis("lindhard.boson_tau_to_freq", a, beta, boson_tau_to_freq); },
+      py::arg("a"), py::arg("beta"));
   m.def(
       "boson_freq_to_tau",
-      [](const array<complex>& a) { return along_last_axis("lindhard.boson_freq_to_tau", a, boson_freq_to_tau); },
-      py::arg("a"));
+      [](const array<complex>& a, double beta) { return along_last_axis("lindhard.boson_freq_to_tau", a, beta, boson_freq_to_tau); },
+      py::arg("a"), py::arg("beta"));
 }
 
 // The raw routines, for the tests' bit-for-bit comparisons only. Each takes a
@@ -240,7 +246,8 @@ void bind_raw_for_tests(py::module_& m) {
   });
   // direction +1: tau (8, 8, 8) -> freq; -1: freq (8, 8, m) -> tau. Returns
   // both arrays after the call.
-  m.def("tau_freq_all", [](const array<complex>& tau, const array<complex>& freq, int direction, bool fermion) {
+  m.def("tau_freq_all", [](const array<complex>& tau, const array<complex>& freq, int direction, bool fermion,
+                           double beta) {
     checked_sign("tau_freq_all", direction);
     const py::ssize_t m = fermion ? 4 : 5;
     if (shape_of(tau) != std::vector<py::ssize_t>{8, 8, 8} || shape_of(freq) != std::vector<py::ssize_t>{8, 8, m}) {
@@ -250,10 +257,10 @@ void bind_raw_for_tests(py::module_& m) {
     array<complex> f = copy_of(freq);
     if (fermion) {
       fermion_tau_freq_all(std::span<complex, 512>(t.mutable_data(), 512),
-                           std::span<complex, 256>(f.mutable_data(), 256), direction);
+                           std::span<complex, 256>(f.mutable_data(), 256), direction, beta);
     } else {
       boson_tau_freq_all(std::span<complex, 512>(t.mutable_data(), 512),
-                         std::span<complex, 320>(f.mutable_data(), 320), direction);
+                         std::span<complex, 320>(f.mutable_data(), 320), direction, beta);
     }
     return py::make_tuple(t, f);
   });

@@ -37,10 +37,10 @@ int main() {
     lattice_fourier(tau, d);
     lattice_fourier(lattice, d);
   }
-  fermion_tau_to_freq_all(std::span<const complex, 512>(tau), std::span<complex, 256>(fermion));
-  boson_tau_to_freq_all(std::span<const complex, 512>(tau), std::span<complex, 320>(boson));
-  fermion_freq_to_tau_all(std::span<const complex, 256>(fermion), std::span<complex, 512>(tau));
-  boson_freq_to_tau_all(std::span<const complex, 320>(boson), std::span<complex, 512>(tau));
+  fermion_tau_to_freq_all(std::span<const complex, 512>(tau), std::span<complex, 256>(fermion), 2.5);
+  boson_tau_to_freq_all(std::span<const complex, 512>(tau), std::span<complex, 320>(boson), 2.5);
+  fermion_freq_to_tau_all(std::span<const complex, 256>(fermion), std::span<complex, 512>(tau), 2.5);
+  boson_freq_to_tau_all(std::span<const complex, 320>(boson), std::span<complex, 512>(tau), 2.5);
   const long transforms = shim ? lindhard_fault_injection_count() : -1;
 
   const char* outcome = "completed";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <random>
@@ -15,6 +16,7 @@
 
 #include <lindhard/transforms/fixed_size.hpp>
 #include <lindhard/transforms/lattice.hpp>
+#include <lindhard/transforms/matsubara.hpp>
 #include "transforms_support.hpp"
 
 namespace lindhard {
@@ -122,34 +124,68 @@ TEST(TypedTransforms, LatticeOfAnySliceCountMatchesTheDirectSum) {
   }
 }
 
+// At beta = 1 against the raw forms with the global beta, and at beta = 0.37
+// (where x * beta and x / beta differ) against the raw forms taking beta.
 TEST(TypedTransforms, TimeFrequencyAllEqualTheRawRoutinesBitForBit) {
   std::mt19937_64 rng(88);
   const std::vector<cd> tau = random_values(512, rng, true);
   const std::vector<cd> fermion = random_values(256, rng);
   const std::vector<cd> boson = random_values(320, rng);
-  {
-    std::vector<cd> typed(256), raw(256), tau_copy = tau;
-    fermion_tau_to_freq_all(std::span<const cd, 512>(tau.data(), 512), std::span<cd, 256>(typed.data(), 256));
-    fermion_tau_freq_all(std::span<cd, 512>(tau_copy.data(), 512), std::span<cd, 256>(raw.data(), 256), 1);
-    EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
+  for (const double b : {1.0, 0.37, 5.3}) {
+    SCOPED_TRACE("beta " + std::to_string(b));
+    auto raw_fermion = [&](std::vector<cd>& t, std::vector<cd>& f, int direction) {
+      std::span<cd, 512> ts(t.data(), 512);
+      std::span<cd, 256> fs(f.data(), 256);
+      if (b == 1.0) {
+        fermion_tau_freq_all(ts, fs, direction);
+      } else {
+        fermion_tau_freq_all(ts, fs, direction, b);
+      }
+    };
+    auto raw_boson = [&](std::vector<cd>& t, std::vector<cd>& f, int direction) {
+      std::span<cd, 512> ts(t.data(), 512);
+      std::span<cd, 320> fs(f.data(), 320);
+      if (b == 1.0) {
+        boson_tau_freq_all(ts, fs, direction);
+      } else {
+        boson_tau_freq_all(ts, fs, direction, b);
+      }
+    };
+    {
+      std::vector<cd> typed(256), raw(256), tau_copy = tau;
+      fermion_tau_to_freq_all(std::span<const cd, 512>(tau.data(), 512), std::span<cd, 256>(typed.data(), 256), b);
+      raw_fermion(tau_copy, raw, 1);
+      EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
+    }
+    {
+      std::vector<cd> typed(512), raw(512), freq_copy = fermion;
+      fermion_freq_to_tau_all(std::span<const cd, 256>(fermion.data(), 256), std::span<cd, 512>(typed.data(), 512),
+                              b);
+      raw_fermion(raw, freq_copy, -1);
+      EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
+    }
+    {
+      std::vector<cd> typed(320), raw(320), tau_copy = tau;
+      boson_tau_to_freq_all(std::span<const cd, 512>(tau.data(), 512), std::span<cd, 320>(typed.data(), 320), b);
+      raw_boson(tau_copy, raw, 1);
+      EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
+    }
+    {
+      std::vector<cd> typed(512), raw(512), freq_copy = boson;
+      boson_freq_to_tau_all(std::span<const cd, 320>(boson.data(), 320), std::span<cd, 512>(typed.data(), 512), b);
+      raw_boson(raw, freq_copy, -1);
+      EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
+    }
   }
-  {
-    std::vector<cd> typed(512), raw(512), freq_copy = fermion;
-    fermion_freq_to_tau_all(std::span<const cd, 256>(fermion.data(), 256), std::span<cd, 512>(typed.data(), 512));
-    fermion_tau_freq_all(std::span<cd, 512>(raw.data(), 512), std::span<cd, 256>(freq_copy.data(), 256), -1);
-    EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
-  }
-  {
-    std::vector<cd> typed(320), raw(320), tau_copy = tau;
-    boson_tau_to_freq_all(std::span<const cd, 512>(tau.data(), 512), std::span<cd, 320>(typed.data(), 320));
-    boson_tau_freq_all(std::span<cd, 512>(tau_copy.data(), 512), std::span<cd, 320>(raw.data(), 320), 1);
-    EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
-  }
-  {
-    std::vector<cd> typed(512), raw(512), freq_copy = boson;
-    boson_freq_to_tau_all(std::span<const cd, 320>(boson.data(), 320), std::span<cd, 512>(typed.data(), 512));
-    boson_tau_freq_all(std::span<cd, 512>(raw.data(), 512), std::span<cd, 320>(freq_copy.data(), 320), -1);
-    EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
+}
+
+TEST(TypedTransforms, TimeFrequencyAllRefuseABetaThatIsNotPositiveAndFinite) {
+  std::vector<cd> tau(512, cd(0.5, 0)), freq(256);
+  for (const double b : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+    SCOPED_TRACE(b);
+    EXPECT_THROW(fermion_tau_to_freq_all(std::span<const cd, 512>(tau.data(), 512),
+                                         std::span<cd, 256>(freq.data(), 256), b),
+                 std::invalid_argument);
   }
 }
 
@@ -175,12 +211,13 @@ TEST(TypedTransforms, TimeFrequencyAllRefuseOverlappingArrays) {
   std::vector<cd> buffer(2048, cd(0.5, 0));
   auto tau_at = [&](std::size_t at) { return std::span<const cd, 512>(buffer.data() + at, 512); };
   auto freq_at = [&](std::size_t at) { return std::span<cd, 256>(buffer.data() + at, 256); };
-  EXPECT_THROW(fermion_tau_to_freq_all(tau_at(0), freq_at(511)), std::invalid_argument);
-  EXPECT_THROW(fermion_tau_to_freq_all(tau_at(256), freq_at(1)), std::invalid_argument);
-  EXPECT_NO_THROW(fermion_tau_to_freq_all(tau_at(0), freq_at(512)));
-  EXPECT_NO_THROW(fermion_tau_to_freq_all(tau_at(256), freq_at(0)));
+  EXPECT_THROW(fermion_tau_to_freq_all(tau_at(0), freq_at(511), 2.5), std::invalid_argument);
+  EXPECT_THROW(fermion_tau_to_freq_all(tau_at(256), freq_at(1), 2.5), std::invalid_argument);
+  EXPECT_NO_THROW(fermion_tau_to_freq_all(tau_at(0), freq_at(512), 2.5));
+  EXPECT_NO_THROW(fermion_tau_to_freq_all(tau_at(256), freq_at(0), 2.5));
   try {
-    boson_freq_to_tau_all(std::span<const cd, 320>(buffer.data(), 320), std::span<cd, 512>(buffer.data() + 100, 512));
+    boson_freq_to_tau_all(std::span<const cd, 320>(buffer.data(), 320), std::span<cd, 512>(buffer.data() + 100, 512),
+                          2.5);
     ADD_FAILURE() << "no exception";
   } catch (const std::invalid_argument& e) {
     EXPECT_EQ(std::string(e.what()), "lindhard::boson_freq_to_tau_all: the input and output arrays overlap");
