@@ -7,10 +7,13 @@
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_2d.hpp>
 #include <lindhard/fft/fft_plan.hpp>
+#include <lindhard/model/model.hpp>
 #include <lindhard/transforms/fixed_size.hpp>
 #include <lindhard/transforms/lattice.hpp>
 #include <lindhard/transforms/matsubara.hpp>
 #include <lindhard/transforms/typed.hpp>
+
+#include <pybind11/complex.h>
 
 #include "common.hpp"
 
@@ -244,6 +247,10 @@ void bind_raw_for_tests(py::module_& m) {
     }
     return out;
   });
+  m.def("bare_susceptibility", [](double qx, double qy, complex z) { return bare_susceptibility(qx, qy, z); });
+  m.def("rpa_spin_susceptibility", [](double qx, double qy, complex z) { return rpa_spin_susceptibility(qx, qy, z); });
+  m.def("rpa_charge_susceptibility",
+        [](double qx, double qy, complex z) { return rpa_charge_susceptibility(qx, qy, z); });
   // direction +1: tau (8, 8, 8) -> freq; -1: freq (8, 8, m) -> tau. Returns
   // both arrays after the call.
   m.def("tau_freq_all", [](const array<complex>& tau, const array<complex>& freq, int direction, bool fermion,

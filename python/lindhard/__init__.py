@@ -190,28 +190,38 @@ def lattice_fourier(a, sign):
     return _core.lattice_fourier(_array(f, "a", a, _np.complex128), _sign(f, sign))
 
 
-def fermion_tau_to_freq(a):
-    """G(i omega_n), n = 0..3, from G(tau_l), l = 0..7, along the last axis.
+def _matsubara(name, a, beta):
+    f = f"lindhard.{name}"
+    return getattr(_core, name)(_array(f, "a", a, _np.complex128), _real(f, "beta", beta))
 
-    a has shape (..., 8) and the result (..., 4); on an (8, 8, 8) array this is
-    the library's fermion_tau_freq_all. Uses the library's beta (1).
+
+def fermion_tau_to_freq(a, beta=1.0):
+    """G(i omega_n), n = 0..3, from G(tau_l), l = 0..7, along the last axis:
+    G(i omega_n) = (beta/8) sum_l exp(i omega_n tau_l) G(tau_l), with
+    tau_l = l beta/8 and omega_n = (2n+1) pi/beta.
+
+    a has shape (..., 8), the result (..., 4); on an (8, 8, 8) array this is
+    the library's fermion_tau_freq_all, bit for bit. beta defaults to the
+    library's built-in 1.
     """
-    return _core.fermion_tau_to_freq(_array("lindhard.fermion_tau_to_freq", "a", a, _np.complex128))
+    return _matsubara("fermion_tau_to_freq", a, beta)
 
 
-def fermion_freq_to_tau(a):
-    """G(tau_l), l = 0..7, from G(i omega_n), n = 0..3: shape (..., 4) -> (..., 8)."""
-    return _core.fermion_freq_to_tau(_array("lindhard.fermion_freq_to_tau", "a", a, _np.complex128))
+def fermion_freq_to_tau(a, beta=1.0):
+    """G(tau_l), l = 0..7, from G(i omega_n), n = 0..3 (shape (..., 4) -> (..., 8)),
+    taking G(i omega_{-n-1}) = conj G(i omega_n): the inverse of fermion_tau_to_freq."""
+    return _matsubara("fermion_freq_to_tau", a, beta)
 
 
-def boson_tau_to_freq(a):
-    """chi(i nu_m), m = 0..4, from chi(tau_l), l = 0..7: shape (..., 8) -> (..., 5)."""
-    return _core.boson_tau_to_freq(_array("lindhard.boson_tau_to_freq", "a", a, _np.complex128))
+def boson_tau_to_freq(a, beta=1.0):
+    """chi(i nu_m), m = 0..4, nu_m = 2 pi m/beta, from chi(tau_l): shape (..., 8) -> (..., 5)."""
+    return _matsubara("boson_tau_to_freq", a, beta)
 
 
-def boson_freq_to_tau(a):
-    """chi(tau_l), l = 0..7, from chi(i nu_m), m = 0..4: shape (..., 5) -> (..., 8)."""
-    return _core.boson_freq_to_tau(_array("lindhard.boson_freq_to_tau", "a", a, _np.complex128))
+def boson_freq_to_tau(a, beta=1.0):
+    """chi(tau_l), l = 0..7, from chi(i nu_m), m = 0..4: shape (..., 5) -> (..., 8).
+    The imaginary parts at nu_0 and nu_4 are ignored (a real chi(tau) has none)."""
+    return _matsubara("boson_freq_to_tau", a, beta)
 
 
 # The model.
