@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built tree into a fresh prefix and builds the consumer example
 # against it twice, as users would: through the CMake package and through
-# pkg-config. Arguments: the build folder and the source folder.
+# pkg-config; with a Python interpreter and the package's folder under the
+# prefix as third and fourth arguments, also imports the installed Python
+# package from there. Arguments: the build folder and the source folder.
 set -euo pipefail
 build=$1
 source=$2
@@ -25,3 +27,18 @@ flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs lindhard)
 cmp "$work/cmake.out" "$work/pkgconfig.out"
 grep -q '^ 1.00  1.00 1' "$work/cmake.out"
 echo "installed package consumed through CMake and pkg-config"
+
+if (($# >= 4)); then
+  site="$work/prefix/$4"
+  (cd "$work" && PYTHONPATH="$site" "$3" - "$site" <<'EOF'
+import pathlib, sys
+import numpy as np
+import lindhard
+assert pathlib.Path(lindhard.__file__).resolve().parent == (pathlib.Path(sys.argv[1]) / "lindhard").resolve()
+a = np.arange(8) + 0.5j
+assert np.allclose(lindhard.fft(a, -1), np.fft.fft(a), rtol=0, atol=1e-13)
+assert isinstance(lindhard.Model().chi0(0.5, 1.0, 2j), complex)
+EOF
+  )
+  echo "installed Python package imported from $4"
+fi
