@@ -6,12 +6,14 @@ namespace lindhard::python {
 void bind_transforms(py::module_& m);
 void bind_model(py::module_& m);
 void bind_raw_for_tests(py::module_& m);
+void bind_timing(py::module_& m);
 }  // namespace lindhard::python
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled core of the lindhard package; use the package, not this module.";
   lindhard::python::bind_transforms(m);
   lindhard::python::bind_model(m);
-  auto raw = m.def_submodule("_raw", "The library's raw routines, for the tests' bit-for-bit comparisons.");
+  auto raw = m.def_submodule("_raw", "The library's raw routines for the tests' bit-for-bit comparisons, and C++ timings for the benchmark.");
   lindhard::python::bind_raw_for_tests(raw);
+  lindhard::python::bind_timing(raw);
 }
