@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include <lindhard/model/grid_detail.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 #include <lindhard/model/model.hpp>
 
@@ -40,31 +41,6 @@ std::vector<double> lattice_cosines(int size) {
   return c;
 }
 
-// The sum over k for one q = (a, b) 2 pi/L: i outer, j inner, k + q read at
-// ((i + a) mod L, (j + b) mod L) in two straight runs per row.
-complex grid_point(const BandTable& band, int a, int b, complex z, DegenerateTerms degenerate, double beta,
-                   double tolerance) {
-  const int size = band.size;
-  const double* e = band.energies.data();
-  const double* f = band.occupations.data();
-  complex sum{0.0, 0.0};
-  for (int i = 0; i < size; ++i) {
-    const int iq = (i + a) % size;
-    const double* e_k = e + std::size_t(i) * size;
-    const double* f_k = f + std::size_t(i) * size;
-    const double* e_kq = e + std::size_t(iq) * size;
-    const double* f_kq = f + std::size_t(iq) * size;
-    for (int j = 0; j < size - b; ++j) {
-      add_lindhard_term<double>(sum, e_kq[j + b], e_k[j], f_kq[j + b], f_k[j], z, degenerate, beta, tolerance);
-    }
-    for (int j = size - b; j < size; ++j) {
-      add_lindhard_term<double>(sum, e_kq[j + b - size], e_k[j], f_kq[j + b - size], f_k[j], z, degenerate, beta,
-                                tolerance);
-    }
-  }
-  return sum / (double(size) * double(size));
-}
-
 }  // namespace
 
 BandTable tabulate_band(const ModelParameters& p) {
@@ -92,7 +68,7 @@ std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<con
     throw std::invalid_argument("lindhard::susceptibility_grid: threads = " + std::to_string(options.threads) +
                                 " is negative");
   }
-  const BandTable band = tabulate_band(p);
+  const detail::GridTable table = detail::lay_out(tabulate_band(p));
   const int size = p.lattice_size;
   const double tolerance = degenerate_tolerance<double>(p, std::numeric_limits<double>::epsilon());
   std::vector<complex> result(frequencies.size() * std::size_t(size) * size);
@@ -114,7 +90,9 @@ std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<con
       const int a = int(row % size);
       complex* out = result.data() + row * size;
       for (int b = 0; b < size; ++b) {
-        const complex chi0 = grid_point(band, a, b, z, options.degenerate, p.beta, tolerance);
+        const complex chi0 = z.imag() != 0.0 ? detail::vector_grid_point(table, a, b, z)
+                                             : detail::plain_grid_point(table, a, b, z, options.degenerate, p.beta,
+                                                                        tolerance);
         switch (response) {
           case Response::bare: out[b] = chi0; break;
           case Response::spin: out[b] = rpa_spin_of<double>(p, chi0); break;

@@ -1,8 +1,11 @@
 #include <lindhard/model/grid.hpp>
+#include <lindhard/model/grid_detail.hpp>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <random>
 #include <cmath>
 #include <complex>
 #include <stdexcept>
@@ -89,6 +92,32 @@ TEST(Grid, AgreesWithScalarFunctionsInTheStatedLayout) {
           EXPECT_TRUE(test::near_in_eps(bare[at], expected.value, allowed));
           EXPECT_TRUE(test::near_in_eps(spin[at], bare[at] / (1.0 - p.hubbard_u * bare[at]), 8));
           EXPECT_TRUE(test::near_in_eps(charge[at], bare[at] / (1.0 + p.hubbard_u * bare[at]), 8));
+        }
+      }
+    }
+  }
+}
+
+// The vector path against the plain one: every lattice size modulo the four
+// lanes, every q, frequencies of both signs and magnitudes, and a NaN.
+TEST(Grid, VectorPathEqualsPlainPathBitForBit) {
+  std::mt19937_64 rng(0x9e1d);
+  std::uniform_real_distribution<double> part(-3.0, 3.0);
+  for (const int size : {1, 2, 3, 4, 5, 7, 8, 9, 13}) {
+    const ModelParameters p = sample_model(size);
+    const detail::GridTable table = detail::lay_out(tabulate_band(p));
+    std::vector<complex> z = {{0.0, 2.0 * PI / p.beta}, {0.0, -1e-12}, {1e300, 1e-300}, {0.0, std::nan("")}};
+    for (int k = 0; k < 4; ++k) z.emplace_back(part(rng), part(rng));
+    for (const complex w : z) {
+      for (int a = 0; a < size; ++a) {
+        for (int b = 0; b < size; ++b) {
+          const complex plain = detail::plain_grid_point(table, a, b, w, DegenerateTerms::drop, p.beta, 0.0);
+          const complex vector = detail::vector_grid_point(table, a, b, w);
+          const complex baseline = detail::baseline_grid_point(table, a, b, w);
+          ASSERT_EQ(std::memcmp(&plain, &vector, sizeof plain), 0)
+              << "L " << size << " q (" << a << "," << b << ") z " << w << ": " << plain << " vs " << vector;
+          ASSERT_EQ(std::memcmp(&plain, &baseline, sizeof plain), 0)
+              << "L " << size << " q (" << a << "," << b << ") z " << w << ": " << plain << " vs " << baseline;
         }
       }
     }
