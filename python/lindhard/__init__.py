@@ -109,8 +109,9 @@ _COMPLEX_TYPES = (float, int, complex)
 
 
 def _scalars(reals, complexes=()):
-    """The arguments as float and complex when all are Python numbers, else None."""
-    if all(type(v) in _REAL_TYPES for v in reals) and all(type(v) in _COMPLEX_TYPES for v in complexes):
+    """The arguments as float and complex when all are Python numbers (numpy's
+    float64 and complex128 scalars are such), else None."""
+    if all(isinstance(v, _REAL_TYPES) for v in reals) and all(isinstance(v, _COMPLEX_TYPES) for v in complexes):
         try:
             return [float(v) for v in reals] + [complex(v) for v in complexes]
         except OverflowError:
@@ -125,12 +126,15 @@ def _broadcast(function, kernel, arguments):
     takes the broadcast shape, and a 0-d result becomes a scalar.
     """
     arrays = [_array(function, name, value, dtype) for name, value, dtype in arguments]
-    try:
-        shape = _np.broadcast_shapes(*(a.shape for a in arrays))
-    except ValueError:
-        shapes = ", ".join(f"{name} {a.shape}" for (name, _, _), a in zip(arguments, arrays))
-        raise ValueError(f"{function}: shapes do not broadcast together: {shapes}") from None
-    flat = [_np.asarray(_np.broadcast_to(a, shape), order="C").reshape(-1) for a in arrays]
+    shape = arrays[0].shape
+    if any(a.shape != shape for a in arrays):
+        try:
+            shape = _np.broadcast_shapes(*(a.shape for a in arrays))
+        except ValueError:
+            shapes = ", ".join(f"{name} {a.shape}" for (name, _, _), a in zip(arguments, arrays))
+            raise ValueError(f"{function}: shapes do not broadcast together: {shapes}") from None
+    # C-contiguous already; a broadcast view becomes a contiguous copy.
+    flat = [(a if a.shape == shape else _np.broadcast_to(a, shape)).reshape(-1) for a in arrays]
     result = kernel(*flat).reshape(shape)
     return result[()] if result.ndim == 0 else result
 
