@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <lindhard/model/filling.hpp>
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/model.hpp>
 
@@ -52,8 +53,10 @@ std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& p
   ModelParameters p = parameters;
   auto at = [&](double beta) {
     p.beta = beta;
+    if (options.fixed_density) p.chemical_potential = chemical_potential_for_density(p, *options.fixed_density);
     return leading_instability(p, options.threads);
   };
+  if (options.fixed_density) (void)chemical_potential_for_density(p, *options.fixed_density);  // checks it early
   auto unstable = [&](const LeadingInstability& found) { return u * found.static_susceptibility >= 1.0; };
 
   const double beta_max = 1.0 / options.minimum_temperature;
@@ -84,7 +87,8 @@ std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& p
     }
   }
   const double beta_star = std::sqrt(stable_beta * unstable_beta);
-  return OrderingTemperature{1.0 / beta_star, at(beta_star)};
+  const LeadingInstability at_star = at(beta_star);
+  return OrderingTemperature{1.0 / beta_star, p.chemical_potential, at_star};
 }
 
 }  // namespace lindhard

@@ -38,10 +38,14 @@ struct OrderingOptions {
   double minimum_temperature = 1e-3;  // T_min: no search below it
   int scan_points_per_decade = 16;    // the downward scan in T before the bisection
   int threads = 0;
+  // Hold the filling instead of the chemical potential: at every temperature
+  // tried, mu is solved for this density (model/filling.hpp). Empty: mu as given.
+  std::optional<double> fixed_density;
 };
 
 struct OrderingTemperature {
-  double temperature;  // T* = 1/beta*
+  double temperature;              // T* = 1/beta*
+  double chemical_potential;       // mu at T* (as given, or solved for the fixed density)
   LeadingInstability instability;  // q* and chi0 at T*
 };
 

@@ -88,6 +88,25 @@ TEST(OrderingTemperature, SatisfiesTheCriterionWithinItsBracket) {
   }
 }
 
+// At a fixed filling mu moves with T; the criterion holds at T* with the mu
+// solved there, and that mu gives the filling.
+TEST(OrderingTemperature, AtFixedDensityTheCriterionHoldsWithItsOwnMu) {
+  ModelParameters p;
+  p.lattice_size = 12;
+  p.next_hopping = -0.2;
+  p.hubbard_u = 3.0;
+  OrderingOptions options;
+  options.fixed_density = 0.4;
+  const auto t = ordering_temperature(p, options);
+  ASSERT_TRUE(t.has_value());
+  p.beta = 1.0 / t->temperature;
+  p.chemical_potential = t->chemical_potential;
+  EXPECT_NEAR(density(p), 0.4, 1e-12);
+  EXPECT_NEAR(p.hubbard_u * largest_static_chi0(p), 1.0, 1e-8);
+  options.fixed_density = 1.2;
+  EXPECT_THROW((void)ordering_temperature(p, options), std::invalid_argument);
+}
+
 TEST(OrderingTemperature, NoneAboveTheMinimumTemperature) {
   ModelParameters p;
   p.lattice_size = 8;
