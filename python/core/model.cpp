@@ -131,10 +131,12 @@ void bind_model(py::module_& m) {
     }
     return instability_tuple(found.critical_interaction, found);
   });
-  m.def("ordering_temperature", [](const Parameters& p, double minimum_temperature, int threads) -> py::object {
+  m.def("ordering_temperature", [](const Parameters& p, double minimum_temperature, std::optional<double> density,
+                                   int threads) -> py::object {
     OrderingOptions options;
     options.minimum_temperature = minimum_temperature;
     options.threads = threads;
+    options.fixed_density = density;
     std::optional<OrderingTemperature> found;
     {
       py::gil_scoped_release unlocked;

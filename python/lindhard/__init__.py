@@ -440,14 +440,17 @@ class Model:
         threads = _threads("lindhard.Model.leading_instability", threads)
         return _core.leading_instability(self._p, threads)
 
-    def ordering_temperature(self, hubbard_u=None, minimum_temperature=1e-3, threads=0):
+    def ordering_temperature(self, hubbard_u=None, minimum_temperature=1e-3, density=None, threads=0):
         """(t_star, (qx, qy)): the highest temperature at which
         U max_q chi0(q, 0; T) = 1, with U = hubbard_u (the model's by default)
-        and the model's band and chemical potential (its beta is not used),
-        and the ordering wave vector there; None when the paramagnet is stable
-        down to minimum_temperature."""
+        and the model's band, and the ordering wave vector there; None when
+        the paramagnet is stable down to minimum_temperature. The model's beta
+        is not used. The chemical potential is the model's at every
+        temperature, or, with density given (0 < density < 1), solved at every
+        temperature for that filling."""
         f = "lindhard.Model.ordering_temperature"
         parameters = self._p if hubbard_u is None else self.replace(hubbard_u=_real(f, "hubbard_u", hubbard_u))._p
+        density = None if density is None else _real(f, "density", density)
         return _core.ordering_temperature(
-            parameters, _real(f, "minimum_temperature", minimum_temperature), _threads(f, threads)
+            parameters, _real(f, "minimum_temperature", minimum_temperature), density, _threads(f, threads)
         )

@@ -100,6 +100,8 @@ CASES = {
     "instability threads": (lambda: model.leading_instability(threads=-2), ValueError, ["threads", "-2"]),
     "ordering hubbard_u 'x'": (lambda: model.ordering_temperature(hubbard_u="x"), TypeError, ["hubbard_u", "'x'"]),
     "ordering hubbard_u nan": (lambda: model.ordering_temperature(hubbard_u=math.nan), ValueError, ["hubbard_u", "nan"]),
+    "ordering density 1.5": (lambda: model.ordering_temperature(density=1.5), ValueError, ["1.5"]),
+    "ordering density 'half'": (lambda: model.ordering_temperature(density="half"), TypeError, ["density", "'half'"]),
     "ordering minimum_temperature 0": (
         lambda: model.ordering_temperature(minimum_temperature=0.0),
         ValueError,

@@ -227,6 +227,11 @@ def test_ordering_temperature_satisfies_its_criterion():
     higher, _ = model.ordering_temperature(hubbard_u=3.0)
     assert higher > t_star
     assert model.ordering_temperature(hubbard_u=0.0) is None
+    # At a fixed filling the chemical potential follows the temperature.
+    t_fixed, q_fixed = model.ordering_temperature(density=0.4)
+    solved = lindhard.Model.at_density(0.4, lattice_size=16, energy_offset=0.0, beta=1 / t_fixed)
+    assert abs(solved.leading_instability()[0] - 2.0) <= 1e-8
+    assert solved.leading_instability()[1] == q_fixed
     assert model.ordering_temperature(hubbard_u=0.05, minimum_temperature=0.1) is None
 
 
