@@ -38,6 +38,7 @@ pictures: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target susceptibility_map
 	./$(BUILD_DIR)/examples/susceptibility_map $(BUILD_DIR)/susceptibility_map.csv
 	gnuplot -e "csv='$(BUILD_DIR)/susceptibility_map.csv'; out='docs/images'" scripts/pictures.gp
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target lindhard_python && PYTHONPATH=$(BUILD_DIR)/python $$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' $(BUILD_DIR)/CMakeCache.txt) examples/python/phase_diagram.py docs/images
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

@@ -295,6 +295,8 @@ class Model:
         if "chemical_potential" in parameters:
             raise TypeError(f"{f}: chemical_potential is what at_density solves for; do not pass it")
         n = _real(f, "n", n)
+        if not 0 < n < 1:
+            raise ValueError(f"{f}: n = {n!r} is outside (0, 1)")
         return cls._from_parameters(_core.at_density(cls(**parameters)._p, n))
 
     def replace(self, **changes):

@@ -70,8 +70,9 @@ CASES = {
     ),
     "unknown parameter": (lambda: lindhard.Model(temperature=1.0), TypeError, ["temperature"]),
     "replace unknown": (lambda: model.replace(temperature=1.0), TypeError, ["temperature"]),
-    "density 1": (lambda: lindhard.Model.at_density(1.0), ValueError, ["1"]),
-    "density -0.2": (lambda: lindhard.Model.at_density(-0.2), ValueError, ["-0.2"]),
+    "density 1": (lambda: lindhard.Model.at_density(1.0), ValueError, ["n = 1.0"]),
+    "density -0.2": (lambda: lindhard.Model.at_density(-0.2), ValueError, ["n = -0.2"]),
+    "density nan": (lambda: lindhard.Model.at_density(math.nan), ValueError, ["n = nan"]),
     "density 'half'": (lambda: lindhard.Model.at_density("half"), TypeError, ["n", "'half'"]),
     "density with mu": (
         lambda: lindhard.Model.at_density(0.5, chemical_potential=1.0),
