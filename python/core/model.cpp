@@ -23,6 +23,24 @@ using Parameters = ModelParameters;
 
 DegenerateTerms degenerate_of(bool limit) { return limit ? DegenerateTerms::limit : DegenerateTerms::drop; }
 
+// The Python layer's codes for the three responses: 0 chi0, 1 chi_s, 2 chi_c.
+Response response_of(int code) {
+  if (code < 0 || code > 2) value_error("response code " + std::to_string(code) + " is not 0, 1 or 2");
+  return code == 1 ? Response::spin : code == 2 ? Response::charge : Response::bare;
+}
+
+complex response_at(const Parameters& p, Response response, double qx, double qy, complex z, DegenerateTerms d) {
+  switch (response) {
+    case Response::spin:
+      return rpa_spin_susceptibility(p, qx, qy, z, d);
+    case Response::charge:
+      return rpa_charge_susceptibility(p, qx, qy, z, d);
+    case Response::bare:
+      break;
+  }
+  return bare_susceptibility(p, qx, qy, z, d);
+}
+
 // The vector's storage handed to numpy without a copy: the array keeps the
 // vector alive.
 array<complex> adopt(std::vector<complex>&& values, std::vector<py::ssize_t> shape) {
@@ -64,12 +82,10 @@ void bind_model(py::module_& m) {
   m.def("fermi_function_scalar", [](const Parameters& p, double e) { return fermi_function(p, e); });
   m.def("green_function_scalar",
         [](const Parameters& p, double kx, double ky, complex z) { return bare_green_function(p, kx, ky, z); });
-  m.def("response_scalar", [](const Parameters& p, double qx, double qy, complex z, int response, bool limit) {
+  m.def("response_scalar", [](const Parameters& p, double qx, double qy, complex z, int code, bool limit) {
+    const Response response = response_of(code);
     py::gil_scoped_release unlocked;
-    const DegenerateTerms d = degenerate_of(limit);
-    if (response == 1) return rpa_spin_susceptibility(p, qx, qy, z, d);
-    if (response == 2) return rpa_charge_susceptibility(p, qx, qy, z, d);
-    return bare_susceptibility(p, qx, qy, z, d);
+    return response_at(p, response, qx, qy, z, degenerate_of(limit));
   });
 
   m.def("band_energy", [](const Parameters& p, const array<double>& kx, const array<double>& ky) {
@@ -86,24 +102,20 @@ void bind_model(py::module_& m) {
               [&p](double x, double y, complex w) { return bare_green_function(p, x, y, w); }, kx, ky, z);
         });
   m.def("response", [](const Parameters& p, const array<double>& qx, const array<double>& qy,
-                       const array<complex>& z, int response, bool limit) {
+                       const array<complex>& z, int code, bool limit) {
+    const Response response = response_of(code);
     const DegenerateTerms d = degenerate_of(limit);
     return map_elements<complex>(
-        "lindhard.Model.chi0",
-        [&p, d, response](double x, double y, complex w) {
-          if (response == 1) return rpa_spin_susceptibility(p, x, y, w, d);
-          if (response == 2) return rpa_charge_susceptibility(p, x, y, w, d);
-          return bare_susceptibility(p, x, y, w, d);
-        },
+        "lindhard.Model.chi0", [&p, response, d](double x, double y, complex w) { return response_at(p, response, x, y, w, d); },
         qx, qy, z);
   });
 
-  m.def("response_grid", [](const Parameters& p, const array<complex>& z, int response, bool limit, int threads) {
+  m.def("response_grid", [](const Parameters& p, const array<complex>& z, int code, bool limit, int threads) {
     if (z.ndim() != 1) value_error("lindhard.Model.chi0_grid: z must be a scalar or 1-D");
     GridOptions options;
     options.degenerate = degenerate_of(limit);
     options.threads = threads;
-    const Response kind = response == 1 ? Response::spin : response == 2 ? Response::charge : Response::bare;
+    const Response kind = response_of(code);
     std::span<const complex> frequencies(z.data(), static_cast<std::size_t>(z.size()));
     std::vector<complex> values;
     {
