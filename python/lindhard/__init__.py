@@ -456,3 +456,152 @@ class Model:
         return _core.ordering_temperature(
             parameters, _real(f, "minimum_temperature", minimum_temperature), density, _threads(f, threads)
         )
+
+    def continued_chi0(self, qx, qy, w, n_points=32, precision=256, full_output=False):
+        """chi0(q, w) continued from the Matsubara axis: chi0 at the bosonic
+        frequencies i nu_1 .. i nu_{n_points} (nu_m = 2 pi m/beta) summed in
+        `precision` bits (53: double, 64: long double, more: MPFR), fitted by
+        the n_points-point Pade continued fraction in the same precision, and
+        evaluated at the complex frequencies w (for the real axis,
+        w = omega + 1j * delta with delta > 0). Returns complex128 of w's shape.
+
+        The data carry the fit's precision because the fraction's coefficients
+        lose digits geometrically with n_points: from data in double the
+        continuation of many points is wrong however it is fitted.
+        With full_output=True, returns (continued, details), details holding
+        the exact chi0 at w ("exact", the same lattice sum in long double),
+        "max_error", "l1_error" (the trapezoidal integral of |continued -
+        exact| over Re w, in the order of Re w) and "coefficient_count".
+        Raises lindhard.PadeBreakdown (a ValueError) when the recursion breaks
+        down in that precision.
+        """
+        f = "lindhard.Model.continued_chi0"
+        qx, qy = _real(f, "qx", qx), _real(f, "qy", qy)
+        n_points = _int(f, "n_points", n_points)
+        precision = _int(f, "precision", precision)
+        _require_range(f, "n_points", n_points, 1, _core.CONTINUATION_MAX_POINTS)
+        _require_range(f, "precision", precision, _core.PADE_MIN_PRECISION, _core.PADE_MAX_PRECISION)
+        w = _array(f, "w", w, _np.complex128)
+        continued, exact, max_error, l1_error, count = _core.continued_chi0(
+            self._p, qx, qy, n_points, precision, w.reshape(-1)
+        )
+        continued = continued.reshape(w.shape)
+        result = continued[()] if w.ndim == 0 else continued
+        if not full_output:
+            return result
+        exact = exact.reshape(w.shape)
+        details = {
+            "exact": exact[()] if w.ndim == 0 else exact,
+            "max_error": max_error,
+            "l1_error": l1_error,
+            "coefficient_count": count,
+        }
+        return result, details
+
+
+def _require_range(function, name, value, low, high):
+    if not low <= value <= high:
+        raise ValueError(f"{function}: {name} = {value} is outside {low} .. {high}")
+
+
+class Pade:
+    """The Pade continued fraction through the points (z_k, u_k):
+    P(w) = a_0 / (1 + a_1 (w - z_0) / (1 + a_2 (w - z_1) / (... / (1 + a_{N-1} (w - z_{N-2}))))),
+    coefficients by the Vidberg-Serene recursion, computed and evaluated in
+    `precision` bits. Made by lindhard.pade(z, u, precision).
+
+    Calling it on an array of w gives complex128 of w's shape (a scalar for a
+    scalar). coefficients: a_0 .. a_{M-1} rounded to complex128 (M may be below
+    N when the data are a rational function of lower degree);
+    coefficients_text: each as the string "re im" with every digit of the
+    working precision, so the exact coefficients of a high-precision fit are at
+    hand without any multiprecision package. poles() and residues(): of the
+    fraction as a rational function, in the working precision, rounded.
+    """
+
+    __slots__ = ("_c", "_z")
+
+    def __init__(self, *args, **kwargs):
+        raise TypeError("make a Pade fraction with lindhard.pade(z, u, precision)")
+
+    @property
+    def precision(self):
+        """Bits of the working precision (53 is double)."""
+        return self._c.precision
+
+    @property
+    def points(self):
+        """The points z_k, complex128."""
+        return self._z.copy()
+
+    @property
+    def coefficients(self):
+        return self._c.coefficients()
+
+    @property
+    def coefficients_text(self):
+        return [self._c.coefficient_text(k) for k in range(len(self._c.coefficients()))]
+
+    def __len__(self):
+        return len(self._c)
+
+    def __call__(self, w):
+        w = _array("lindhard.Pade", "w", w, _np.complex128)
+        out = self._c.evaluate(w.reshape(-1)).reshape(w.shape)
+        return out[()] if w.ndim == 0 else out
+
+    def poles(self):
+        """The roots of the fraction's denominator (sorted by real part, then
+        imaginary part): its poles, unless a root of the numerator cancels one."""
+        return self._c.poles()
+
+    def residues(self):
+        """The residue A(p)/B'(p) at each of poles()."""
+        return self._c.residues()
+
+    def causality_violations(self, w, tolerance=0.0):
+        """Indices of the w (upper half-plane, Re w != 0) where Im P(w) has the
+        sign a causal response of this library's convention cannot have
+        (Im chi >= 0 for Re w > 0, <= 0 for Re w < 0), beyond tolerance."""
+        f = "lindhard.Pade.causality_violations"
+        w = _array(f, "w", w, _np.complex128).reshape(-1)
+        tolerance = _real(f, "tolerance", tolerance)
+        if not tolerance >= 0:
+            raise ValueError(f"{f}: tolerance = {tolerance!r} must be a non-negative number")
+        return _core.causality_violations(w, self._c.evaluate(w), tolerance)
+
+    def __repr__(self):
+        return f"<lindhard.Pade of {len(self)} points, {self.precision} bits>"
+
+
+def pade(z, u, precision=53):
+    """The Pade continued fraction through the points (z[k], u[k]) (1-D, of one
+    length >= 1, finite, the z distinct), computed in `precision` bits: 53 is
+    double, 64 long double, anything up to 4096 multiple precision (MPFR).
+    Returns a callable lindhard.Pade. Raises lindhard.PadeBreakdown (a
+    ValueError) when a coefficient comes out infinite or NaN at some level.
+    """
+    f = "lindhard.pade"
+    z = _array(f, "z", z, _np.complex128)
+    u = _array(f, "u", u, _np.complex128)
+    precision = _int(f, "precision", precision)
+    for name, a in (("z", z), ("u", u)):
+        if a.ndim != 1 or a.size == 0:
+            raise ValueError(f"{f}: {name} must be 1-D with at least one value, not of shape {a.shape}")
+        bad = _np.flatnonzero(~_np.isfinite(a))
+        if bad.size:
+            raise ValueError(f"{f}: {name}[{bad[0]}] = {a[bad[0]]!r} is not finite")
+    if z.shape != u.shape:
+        raise ValueError(f"{f}: z has {z.size} points but u has {u.size} values")
+    _require_range(f, "precision", precision, _core.PADE_MIN_PRECISION, _core.PADE_MAX_PRECISION)
+    fraction = object.__new__(Pade)
+    fraction._c = _core.PadeContinuation(z, u, precision)
+    fraction._z = z.copy()
+    return fraction
+
+
+if hasattr(_core, "PadeContinuation"):
+    PadeBreakdown = _core.PadeBreakdown
+    __all__ += ["pade", "Pade", "PadeBreakdown"]
+else:  # built without the multiprecision library (MPFR)
+    del pade, Pade, Model.continued_chi0
