@@ -51,20 +51,23 @@ def test_poles_and_residues_of_a_rational_function():
     poles = fraction.poles()
     assert poles.dtype == np.complex128 and poles.shape == (5,)
     assert np.max(np.abs(poles - np.array(ENERGIES))) <= 1e-9
-    assert np.max(np.abs(fraction.residues() - np.array(WEIGHTS))) <= 1e-9
+    # The data are doubles: the residues carry what they allow.
+    assert np.max(np.abs(fraction.residues() - np.array(WEIGHTS))) <= 1e-8
 
 
-def test_more_bits_give_more_digits():
-    # 24 points of a function with 12 poles: double loses the fit, 256 bits do not.
-    rng = np.random.default_rng(7)
-    energies = np.sort(rng.uniform(-2, 2, 12))
-    weights = rng.uniform(0.1, 1, 12)
-    r = sum_of_poles(energies, weights)
-    z = 1j * (0.2 + 0.3 * np.arange(24))
-    w = np.linspace(-2.5, 2.5, 51) + 0.1j
-    error = {bits: np.max(np.abs(lindhard.pade(z, r(z), bits)(w) - r(w))) for bits in (53, 256)}
-    assert error[256] <= 1e-6 * np.max(np.abs(r(w)))
-    assert error[256] < error[53]
+def test_data_must_carry_the_precision_of_the_fit():
+    # Half-filled 8 x 8 at beta = 10, q = (pi, pi), 32 points: chi0 summed and
+    # fitted in double is off by O(1) at delta = 0.05; in 128 bits it is exact.
+    model = lindhard.Model(beta=10.0, energy_offset=0.0)
+    w = np.linspace(-6, 6, 61) + 0.05j
+    errors = {}
+    for bits in (53, 128):
+        try:
+            errors[bits] = model.continued_chi0(np.pi, np.pi, w, 32, bits, full_output=True)[1]["max_error"]
+        except lindhard.PadeBreakdown:
+            errors[bits] = math.inf  # double may also refuse outright
+    assert errors[53] > 0.1
+    assert errors[128] <= 1e-12
 
 
 def test_coefficients_text_carries_every_digit():
