@@ -1,4 +1,5 @@
-# Installs the static library, the public headers under include/lindhard/ (so
+# Installs the licence, README and change log under share/doc/lindhard, the
+# static library, the public headers under include/lindhard/ (so
 # that <lindhard/fft/fft.hpp> reads the same in the tree and installed), a
 # CMake package giving lindhard::lindhard, and a pkg-config file.
 include(CMakePackageConfigHelpers)
@@ -14,11 +15,17 @@ install(TARGETS lindhard EXPORT lindhardTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS lindhard_report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_SOURCE_DIR}/CITATION.cff
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(LINDHARD_LICENSE_FILE ${CMAKE_INSTALL_DOCDIR}/LICENSE)
+
 set(LINDHARD_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/lindhard)
 install(EXPORT lindhardTargets NAMESPACE lindhard:: DESTINATION ${LINDHARD_CMAKE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/lindhardConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/lindhardConfig.cmake
-                              INSTALL_DESTINATION ${LINDHARD_CMAKE_DIR})
+                              INSTALL_DESTINATION ${LINDHARD_CMAKE_DIR}
+                              PATH_VARS LINDHARD_LICENSE_FILE)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/lindhardConfigVersion.cmake
                                  COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/lindhardConfig.cmake ${PROJECT_BINARY_DIR}/lindhardConfigVersion.cmake

@@ -1,7 +1,7 @@
 // Vector paths of the one- and two-dimensional FFTs.
 //
 // Bit-for-bit contract. Every value is computed by exactly the operations of
-// the plain scalar butterflies (fft_1d.cpp, fft_2d.cpp), on the same operands:
+// the plain scalar butterflies (radix4_detail.hpp), on the same operands:
 // a register holds W complex values (W = 1, 2 or 4 for 128-, 256- and 512-bit
 // registers) that all undergo the same butterfly with the same twiddle
 // factors, so every lane performs the scalar sequence. The identities used
@@ -179,31 +179,6 @@ LINDHARD_FFT_INLINE Vec<W> imag_imag(const Vec<W>& a, const Vec<W>& b) {
   }
 }
 
-// Twiddle factors w1, w2 = w1^2, w3 = w1^3 of a general block b >= 2, formed
-// as both scalar transforms form them. With pair b = exp(i theta) of the
-// bit-reversed quarter-circle table, exp(2i theta) is pair b/2 for even b and
-// i times pair (b-1)/2 for odd b; then cos 3t = cos t - 2 sin 2t sin t and
-// sin 3t = 2 sin 2t cos t - sin t.
-struct Factors {
-  double w1r, w1i, w2r, w2i, w3r, w3i;
-};
-
-LINDHARD_FFT_INLINE Factors block_factors(int b, const double* tw) {
-  Factors f;
-  f.w1r = tw[2 * b];
-  f.w1i = tw[2 * b + 1];
-  if (b % 2 == 0) {
-    f.w2r = tw[b];
-    f.w2i = tw[b + 1];
-  } else {
-    f.w2r = -tw[b];
-    f.w2i = tw[b - 1];
-  }
-  f.w3r = f.w1r - 2.0 * f.w2i * f.w1i;
-  f.w3i = 2.0 * f.w2i * f.w1r - f.w1i;
-  return f;
-}
-
 // A factor w ready for d*w (Neg false) or d*conj(w) (Neg true):
 //   d*w       = d*(w.re, w.re) + (d.im, d.re)*(-w.im,  w.im)
 //   d*conj(w) = d*(w.re, w.re) + (d.im, d.re)*( w.im, -w.im)
@@ -227,14 +202,16 @@ LINDHARD_FFT_INLINE Vec<W> multiply(const Vec<W>& d, const Factor<W>& w) {
   return d * w.re + swap_parts<W>(d) * w.im;
 }
 
+// The factors of a general block as the scalar form derives them
+// (block_factors), each spread over a register.
 template <int W, bool Neg>
-struct BlockFactors {
+struct VecFactors {
   Factor<W> w1, w2, w3;
 };
 
 template <int W, bool Neg>
-LINDHARD_FFT_INLINE BlockFactors<W, Neg> block_factors_for(int b, const double* tw) {
-  const Factors f = block_factors(b, tw);
+LINDHARD_FFT_INLINE VecFactors<W, Neg> block_factors_for(int b, const double* tw) {
+  const BlockFactors f = block_factors(b, tw);
   return {factor<W, Neg>(f.w1r, f.w1i), factor<W, Neg>(f.w2r, f.w2i), factor<W, Neg>(f.w3r, f.w3i)};
 }
 
@@ -338,7 +315,7 @@ LINDHARD_FFT_INLINE void butterfly_block1(double* p0, double* p1, double* p2, do
 // the negative form uses conjugated factors and exchanges x1 +- i x3.
 template <int W, bool Neg>
 LINDHARD_FFT_INLINE void general_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3,
-                                              const BlockFactors<W, Neg>& w) {
+                                              const VecFactors<W, Neg>& w) {
   const Opening<W> x = open<W>(z0, z1, z2, z3);
   z0 = x.x0 + x.x2;
   z2 = multiply<W>(x.x0 - x.x2, w.w2);
@@ -348,7 +325,7 @@ LINDHARD_FFT_INLINE void general_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2
 
 template <int W, bool Neg>
 LINDHARD_FFT_INLINE void butterfly_general(double* p0, double* p1, double* p2, double* p3,
-                                           const BlockFactors<W, Neg>& w) {
+                                           const VecFactors<W, Neg>& w) {
   Vec<W> z0 = load<W>(p0);
   Vec<W> z1 = load<W>(p1);
   Vec<W> z2 = load<W>(p2);
@@ -388,7 +365,7 @@ LINDHARD_FFT_INLINE void stage_blocks(double* a, int l, int b_begin, int b_end, 
       const Vec<W> h = splat<W>(tw[2]);
       for (int j = 0; j < l; j += step) butterfly_block1<W, Neg>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, h);
     } else {
-      const BlockFactors<W, Neg> w = block_factors_for<W, Neg>(b, tw);
+      const VecFactors<W, Neg> w = block_factors_for<W, Neg>(b, tw);
       for (int j = 0; j < l; j += step) butterfly_general<W, Neg>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, w);
     }
   }
@@ -487,7 +464,7 @@ LINDHARD_FFT_INLINE void span1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, 
   const Vec<W> two = splat<W>(2.0);
   const Vec<W> w3r = w1r - two * w2i * w1i;
   const Vec<W> w3i = two * w2i * w1r - w1i;
-  const BlockFactors<W, Neg> w{factor_from<W, Neg>(w1r, w1i), factor_from<W, Neg>(w2r, w2i),
+  const VecFactors<W, Neg> w{factor_from<W, Neg>(w1r, w1i), factor_from<W, Neg>(w2r, w2i),
                                factor_from<W, Neg>(w3r, w3i)};
 
   const Opening<W> x = open<W>(z0, z1, z2, z3);
@@ -809,7 +786,7 @@ LINDHARD_FFT_INLINE void column_stage(double* const* a, int n1, int span, int j0
         for (int j = j0; j < j1; j += step) butterfly_block1<W, Neg>(r0 + j, r1 + j, r2 + j, r3 + j, h);
       }
     } else {
-      const BlockFactors<W, Neg> w = block_factors_for<W, Neg>(b, tw);
+      const VecFactors<W, Neg> w = block_factors_for<W, Neg>(b, tw);
       for (int t = first; t < first + span; ++t) {
         double* const r0 = a[t];
         double* const r1 = a[t + span];

@@ -17,7 +17,11 @@ namespace {
 // enough for transforms of up to 8192 doubles, far more than 4 or 16 values
 // need. They are automatic storage (about 144 KiB): the heap would add an
 // allocation failure path to these routines and to the Matsubara transforms
-// built on them, for no gain at these sizes.
+// built on them, for no gain at these sizes. Only what the FFT reads is
+// written: the 2N packed doubles, and entry 0 of the index table, which makes
+// the FFT build the rest of its tables. The FFT of 2N doubles touches nothing
+// beyond them, so clearing the remaining 64 KiB of the packed array on every
+// call would change no result and only cost time (most of the call).
 constexpr std::size_t packed_length = 8193;
 constexpr std::size_t index_length = 66;
 constexpr std::size_t twiddle_length = 10240;
@@ -36,9 +40,10 @@ std::complex<double> unpack(const double* pair) { return {pair[0], pair[1]}; }
 template <std::size_t N>
 void fourier_1d(std::span<std::complex<double>, N> values, int sign, bool sixteenth) {
   warn_unless_unit(sign);
-  std::array<double, packed_length> packed{};
+  std::array<double, packed_length> packed;
   std::array<int, index_length> index_table;
   std::array<double, twiddle_length> twiddle_table;
+  static_assert(2 * N <= packed_length);
   for (std::size_t j = 0; j < N; ++j) {
     packed[2 * j] = values[j].real();
     packed[2 * j + 1] = values[j].imag();

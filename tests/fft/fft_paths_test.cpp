@@ -1,4 +1,7 @@
 // Every implementation of the FFTs against the plain scalar form, bit for bit.
+// The plain form is the library's own (FftPath::plain, the path that
+// LINDHARD_FFT_PLAIN forces); its operation order is pinned separately by the
+// hashes of operation_order_test.cpp.
 //
 // The vector paths and the cache-blocked orderings promise the very results of
 // the plain butterflies: same operands, same operation order, no fused
@@ -25,7 +28,6 @@
 #include <lindhard/fft/fft_2d.hpp>
 #include <lindhard/fft/fft_2d_detail.hpp>
 #include <lindhard/fft/fft_detail.hpp>
-#include "fft/plain_fft.hpp"
 #include "fft_test_support.hpp"
 #include "support/check.hpp"
 
@@ -76,7 +78,8 @@ std::string name(FftPath path, long long n, int sign, bool sparse) {
 
 std::vector<double> plain_1d(std::vector<double> x, int sign) {
   Tables t(static_cast<int>(x.size()));
-  test::plain::complex_fft(static_cast<int>(x.size()), sign, x.data(), t.index.data(), t.twiddle.data());
+  detail::complex_fft_via(FftPath::plain, static_cast<int>(x.size()), sign, x.data(), t.index.data(),
+                          t.twiddle.data());
   return x;
 }
 
@@ -96,7 +99,8 @@ TEST(FftPaths, OneDimensionalEqualsPlainFormBitForBit) {
         Tables reference(n);
         {
           std::vector<double> scratch = x;
-          test::plain::complex_fft(n, sign, scratch.data(), reference.index.data(), reference.twiddle.data());
+          detail::complex_fft_via(FftPath::plain, n, sign, scratch.data(), reference.index.data(),
+                                  reference.twiddle.data());
         }
         for (const FftPath path : paths) {
           SCOPED_TRACE(name(path, n, sign, sparse));
@@ -169,11 +173,8 @@ std::vector<double> run_2d(std::vector<double> x, int n1, int n2, int sign, bool
   std::vector<double*> rows(static_cast<std::size_t>(n1));
   for (int r = 0; r < n1; ++r) rows[static_cast<std::size_t>(r)] = x.data() + static_cast<std::ptrdiff_t>(r) * n2;
   Tables t(std::max(2 * n1, n2));
-  if (plain) {
-    test::plain::complex_fft_2d(n1, n2, sign, rows.data(), t.index.data(), t.twiddle.data());
-  } else {
-    detail::complex_fft_2d_via(path, n1, n2, sign, rows.data(), t.index.data(), t.twiddle.data());
-  }
+  detail::complex_fft_2d_via(plain ? FftPath::plain : path, n1, n2, sign, rows.data(), t.index.data(),
+                             t.twiddle.data());
   if (index_out != nullptr) *index_out = t.index;
   return x;
 }

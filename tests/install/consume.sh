@@ -1,25 +1,36 @@
 #!/usr/bin/env bash
 # Installs the built tree into a fresh prefix and builds the consumer example
 # against it twice, as users would: through the CMake package and through
-# pkg-config; with a Python interpreter and the package's folder under the
-# prefix as third and fourth arguments, also imports the installed Python
-# package from there. Arguments: the build folder and the source folder.
+# pkg-config, and checks the version and licence that both packages record;
+# with a Python interpreter and the package's folder under the prefix as fourth
+# and fifth arguments, also imports the installed Python package from there.
+# Arguments: the build folder, the source folder and the project's version.
 set -euo pipefail
 build=$1
 source=$2
+version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 test ! -e "$work/prefix/include/lindhard/fft/fft_detail.hpp"
+grep -q '^BSD 3-Clause License' "$work/prefix/share/doc/lindhard/LICENSE"
+# The command line is installed when it was built (CLI11 found).
+if [[ -e $build/cli/lindhard-rpa ]]; then
+  test "$("$work/prefix/bin/lindhard-rpa" --version)" = "lindhard-rpa $version"
+fi
 
 cmake -S "$source/examples/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release >"$work/configure.out"
+grep -q "lindhard $version, BSD-3-Clause ($work/prefix/share/doc/lindhard/LICENSE)" "$work/configure.out"
 cmake --build "$work/cmake-build" >/dev/null
 "$work/cmake-build/consumer" >"$work/cmake.out"
 
 pc_dir=$(dirname "$(find "$work/prefix" -name lindhard.pc | head -n 1)")
 flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs lindhard)
+test "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion lindhard)" = "$version"
+test "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=license lindhard)" = BSD-3-Clause
+test -f "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=licensefile lindhard)"
 # shellcheck disable=SC2086  # the flags are meant to split into words
 "${CXX:-c++}" -std=c++20 -o "$work/pkgconfig-consumer" "$source/examples/consumer/main.cpp" $flags
 "$work/pkgconfig-consumer" >"$work/pkgconfig.out"
@@ -28,9 +39,9 @@ cmp "$work/cmake.out" "$work/pkgconfig.out"
 grep -q '^ 1.00  1.00 1' "$work/cmake.out"
 echo "installed package consumed through CMake and pkg-config"
 
-if (($# >= 4)); then
-  site="$work/prefix/$4"
-  (cd "$work" && PYTHONPATH="$site" "$3" - "$site" <<'EOF'
+if (($# >= 5)); then
+  site="$work/prefix/$5"
+  (cd "$work" && PYTHONPATH="$site" "$4" - "$site" <<'EOF'
 import pathlib, sys
 import numpy as np
 import lindhard
@@ -40,5 +51,5 @@ assert np.allclose(lindhard.fft(a, -1), np.fft.fft(a), rtol=0, atol=1e-13)
 assert isinstance(lindhard.Model().chi0(0.5, 1.0, 2j), complex)
 EOF
   )
-  echo "installed Python package imported from $4"
+  echo "installed Python package imported from $5"
 fi
