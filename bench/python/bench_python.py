@@ -37,13 +37,14 @@ def main():
 
     model = lindhard.Model()
     nu1 = 2j * np.pi / model.beta
+    q0, z0 = np.array(np.pi), np.array(nu1)
     print("per-call overhead (best of 7 runs)")
     print(f"{'call':<42} {'Python us':>10} {'C++ us':>10} {'overhead us':>12}")
 
     rows = [
         ("chi0(pi, pi, i nu_1), Python floats", lambda: model.chi0(np.pi, np.pi, nu1), 20000,
          lambda: best_cpp(_core._raw.time_chi0, model._p, np.pi, np.pi, nu1, 200000)),
-        ("chi0 on a 0-d numpy array", lambda: model.chi0(np.float64(np.pi), np.pi, nu1), 20000,
+        ("chi0 on 0-d arrays (the array path)", lambda: model.chi0(q0, q0, z0), 20000,
          lambda: best_cpp(_core._raw.time_chi0, model._p, np.pi, np.pi, nu1, 200000)),
     ]
     values = np.arange(16) + 0.5j
