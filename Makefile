@@ -59,11 +59,31 @@ PICTURES_DIR = $(BUILD_DIR)/pictures
 pictures: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target susceptibility_map lindhard_rpa
 	bash scripts/pictures.sh $(BUILD_DIR) $(PICTURES_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target lindhard_python && PYTHONPATH=$(BUILD_DIR)/python $$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' $(BUILD_DIR)/CMakeCache.txt) examples/python/phase_diagram.py $(PICTURES_DIR)
 	@echo "(make docs-images copies them into docs/images)"
 
 # Replaces the tracked pictures in docs/images with freshly drawn ones.
 docs-images: pictures
 	cp $(PICTURES_DIR)/*.png docs/images/
+
+# The validated continuation: exact Im chi0 against the continuations from
+# double and from 128-bit data, drawn into $(PICTURES_DIR) (needs gnuplot and
+# MPFR); `continuation-picture-docs` refreshes the tracked copy in docs/images.
+.PHONY: continuation-picture continuation-picture-docs continuation-table
+continuation-picture: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target continuation_study
+	mkdir -p $(PICTURES_DIR)
+	./$(BUILD_DIR)/examples/continuation_study curves $(PICTURES_DIR)/continuation_curves.csv
+	gnuplot -e "csv='$(PICTURES_DIR)/continuation_curves.csv'; out='$(PICTURES_DIR)/continuation_validated.png'" \
+	  scripts/continuation.gp
+
+continuation-picture-docs: continuation-picture
+	cp $(PICTURES_DIR)/continuation_validated.png docs/images/continuation_validated.png
+
+# The tables of docs/continuation.md.
+continuation-table: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target continuation_study
+	./$(BUILD_DIR)/examples/continuation_study table
 
 clean:
 	rm -rf $(BUILD_DIR) build-*
@@ -74,7 +94,7 @@ clean:
 # number of inputs from a fixed seed. Findings are saved in build-fuzz/artifacts.
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_HARNESSES := fuzz_fft_1d fuzz_fft_2d fuzz_pade fuzz_model fuzz_transforms
+FUZZ_HARNESSES := fuzz_fft_1d fuzz_fft_2d fuzz_pade fuzz_model fuzz_transforms fuzz_pade_continuation
 
 define fuzz_build
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DLINDHARD_FUZZ=ON -DLINDHARD_BUILD_TESTS=OFF \
@@ -93,8 +113,11 @@ fuzz:
 	    $(FUZZ_DIR)/corpus/$$h || exit 1; \
 	done
 
+# The multiprecision continuation runs ~100 times slower per input than the
+# others, so its smoke takes 5000 inputs.
 fuzz-smoke:
 	$(fuzz_build)
 	for h in $(FUZZ_HARNESSES); do \
-	  ./$(FUZZ_DIR)/fuzz/$$h -runs=100000 -seed=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$h- || exit 1; \
+	  runs=100000; [ $$h = fuzz_pade_continuation ] && runs=5000; \
+	  ./$(FUZZ_DIR)/fuzz/$$h -runs=$$runs -seed=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$h- || exit 1; \
 	done

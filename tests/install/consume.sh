@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built tree into a fresh prefix and builds the consumer example
 # against it twice, as users would: through the CMake package and through
-# pkg-config, and checks the version and licence that both packages record.
+# pkg-config, and checks the version and licence that both packages record;
+# with a Python interpreter and the package's folder under the prefix as fourth
+# and fifth arguments, also imports the installed Python package from there.
 # Arguments: the build folder, the source folder and the project's version.
 set -euo pipefail
 build=$1
@@ -34,5 +36,50 @@ test -f "$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=licensefile lindhard)
 "$work/pkgconfig-consumer" >"$work/pkgconfig.out"
 
 cmp "$work/cmake.out" "$work/pkgconfig.out"
+
+# The multiprecision library, when it was built: through its CMake target and
+# its pkg-config file, both of which must bring MPFR and GMP along.
+if [[ -n $(find "$work/prefix" -name 'liblindhard_multiprecision.a') ]]; then
+  mkdir -p "$work/mp"
+  cat >"$work/mp/main.cpp" <<'CPP'
+#include <lindhard/continuation/pade_multiprecision.hpp>
+#include <cstdio>
+int main() {
+  const std::complex<double> z[] = {{0, 1}, {0, 2}, {0, 3}}, u[] = {{0.5, 0}, {0.2, 0}, {0.1, 0}};
+  const lindhard::PadeContinuation f(z, u, 200);
+  std::printf("%.6f\n", f({0, 1}).real());
+}
+CPP
+  cat >"$work/mp/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(mp_consumer LANGUAGES CXX)
+find_package(lindhard REQUIRED)
+add_executable(mp_consumer main.cpp)
+target_link_libraries(mp_consumer PRIVATE lindhard::multiprecision)
+CMAKE
+  cmake -S "$work/mp" -B "$work/mp-build" -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$work/mp-build" >/dev/null
+  test "$("$work/mp-build/mp_consumer")" = "0.500000"
+  mp_flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs lindhard-multiprecision)
+  # shellcheck disable=SC2086
+  "${CXX:-c++}" -std=c++20 -o "$work/mp-pkgconfig" "$work/mp/main.cpp" $mp_flags
+  test "$("$work/mp-pkgconfig")" = "0.500000"
+  echo "multiprecision library consumed through CMake and pkg-config"
+fi
 grep -q '^ 1.00  1.00 1' "$work/cmake.out"
 echo "installed package consumed through CMake and pkg-config"
+
+if (($# >= 5)); then
+  site="$work/prefix/$5"
+  (cd "$work" && PYTHONPATH="$site" "$4" - "$site" <<'EOF'
+import pathlib, sys
+import numpy as np
+import lindhard
+assert pathlib.Path(lindhard.__file__).resolve().parent == (pathlib.Path(sys.argv[1]) / "lindhard").resolve()
+a = np.arange(8) + 0.5j
+assert np.allclose(lindhard.fft(a, -1), np.fft.fft(a), rtol=0, atol=1e-13)
+assert isinstance(lindhard.Model().chi0(0.5, 1.0, 2j), complex)
+EOF
+  )
+  echo "installed Python package imported from $5"
+fi
