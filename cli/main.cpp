@@ -5,21 +5,24 @@
 // option and the value), 1 when the output could not be written.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <lindhard/continuation/pade.hpp>
+#include <lindhard/continuation/pade_fraction.hpp>
 #include <lindhard/model/filling.hpp>
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/model.hpp>
 #include <lindhard/model/parametric.hpp>
+#include <lindhard/studies/continued_response_multiprecision.hpp>
 #include <lindhard/studies/instability.hpp>
 
 #include "output.hpp"
@@ -50,16 +53,19 @@ struct Settings {
 
   // pade
   std::vector<int> q_index;
+  int fit_points = 4;
+  int precision = 53;
   double omega_min = -8.0;
   double omega_max = 8.0;
   int points = 321;
 };
 
-// The shortest decimal that reads back as the same double (17 digits at
-// most), so that every printed value is exact and 0.05 stays 0.05.
+// The shortest %g form of 6 to 17 significant digits that reads back as the
+// same double, so that every printed value is exact, 0.05 stays 0.05 and 20
+// stays 20 (not 2e+01).
 std::string number(double value) {
   char text[32];
-  for (int digits = 1; digits <= 17; ++digits) {
+  for (int digits = 6; digits <= 17; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, value);
     if (std::strtod(text, nullptr) == value || std::isnan(value)) break;
   }
@@ -143,6 +149,19 @@ void check(Settings& s, CLI::App* command) {
       bad("--omega-max", "must be finite and above --omega-min", s.omega_max);
     }
     if (s.points < 2) bad("--points", "must be at least 2", s.points);
+    if (s.fit_points < 1 || s.fit_points > CONTINUATION_MAX_POINTS) {
+      bad("--fit-points", "must be between 1 and " + std::to_string(CONTINUATION_MAX_POINTS), s.fit_points);
+    }
+#if defined(LINDHARD_CLI_MULTIPRECISION)
+    if (s.precision < CONTINUATION_MIN_PRECISION || s.precision > CONTINUATION_MAX_PRECISION) {
+      bad("--precision",
+          "must be between " + std::to_string(CONTINUATION_MIN_PRECISION) + " and " +
+              std::to_string(CONTINUATION_MAX_PRECISION),
+          s.precision);
+    }
+#else
+    if (s.precision != 53) bad("--precision", "must be 53: this lindhard-rpa was built without MPFR", s.precision);
+#endif
     if (!s.q_index.empty()) {
       if (s.q_index.size() != 2) throw UsageError("--q-index: needs two indices IX,IY");
       for (const int i : s.q_index) {
@@ -289,37 +308,72 @@ void run_ordering(const Settings& s, std::FILE* out, Progress& progress) {
   progress.update(s.interactions.size(), s.interactions.size());
 }
 
+// The fraction through chi0 at i nu_1 .. i nu_N, continued to omega + i delta,
+// beside chi0 summed there directly. With MPFR the data are computed and
+// fitted in the precision asked for (studies/continued_response_multiprecision.hpp);
+// without it, in double only.
+ContinuedResponse continue_chi0(const Settings& s, double qx, double qy, std::span<const complex> w) {
+#if defined(LINDHARD_CLI_MULTIPRECISION)
+  return continued_chi0(s.model, qx, qy, s.fit_points, s.precision, w);
+#else
+  const ModelParameters& m = s.model;
+  std::vector<complex> points;
+  std::vector<complex> values;
+  for (int n = 1; n <= s.fit_points; ++n) {
+    points.emplace_back(0.0, 2.0 * n * PI / m.beta);
+    values.push_back(bare_susceptibility(m, qx, qy, points.back()));
+  }
+  const PadeFraction<double> fraction(points, values);
+  ContinuedResponse result;
+  result.n_points = s.fit_points;
+  result.precision_bits = 53;
+  result.coefficient_count = fraction.coefficients().size();
+  for (const complex& z : w) {
+    result.continued.push_back(fraction(z));
+    result.exact.push_back(real_axis_susceptibility(m, qx, qy, z.real(), z.imag()));
+    result.max_error = std::max(result.max_error, std::abs(result.continued.back() - result.exact.back()));
+  }
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    result.l1_error += 0.5 * (w[i].real() - w[i - 1].real()) *
+                       (std::abs(result.continued[i] - result.exact[i]) +
+                        std::abs(result.continued[i - 1] - result.exact[i - 1]));
+  }
+  return result;
+#endif
+}
+
 void run_pade(const Settings& s, std::FILE* out) {
   const ModelParameters& m = s.model;
   const int ix = s.q_index.empty() ? m.lattice_size / 2 : s.q_index[0];
   const int iy = s.q_index.empty() ? m.lattice_size / 2 : s.q_index[1];
   const double qx = momentum(m, ix);
   const double qy = momentum(m, iy);
-  std::array<complex, 4> points;
-  std::array<complex, 4> values;
-  for (int n = 0; n < 4; ++n) {
-    points[n] = complex(0.0, 2.0 * (n + 1) * PI / m.beta);
-    values[n] = bare_susceptibility(m, qx, qy, points[n], degenerate_terms(s));
+  std::vector<complex> w;
+  for (int p = 0; p < s.points; ++p) {
+    w.emplace_back(s.omega_min + (s.omega_max - s.omega_min) * p / (s.points - 1), s.delta);
   }
-  std::array<complex, 4> coefficients;
-  pade_coefficients(points, values, coefficients);
+  ContinuedResponse response;
+  try {
+    response = continue_chi0(s, qx, qy, w);
+  } catch (const PadeBreakdown& error) {
+    throw UsageError("--fit-points " + std::to_string(s.fit_points) + " at --precision " +
+                     std::to_string(s.precision) + ": the continued fraction breaks down (" + error.what() +
+                     "); try fewer points or more precision");
+  }
 
   std::fprintf(out,
-               "# the four-point Pade fraction through chi0(q, i nu_m), nu_m = 2 pi m / beta, m = 1..4, at q = "
-               "(%d, %d) 2 pi/L, evaluated at omega + i delta; direct_* is the sum chi0(q, omega + i delta) "
-               "itself\n",
-               ix, iy);
-  for (int n = 0; n < 4; ++n) {
-    std::fprintf(out, "# fit point m=%d: chi0 = (%s, %s)\n", n + 1, number(values[n].real()).c_str(),
-                 number(values[n].imag()).c_str());
-  }
+               "# the N-point Pade (Thiele) fraction through chi0(q, i nu_m), nu_m = 2 pi m / beta, m = 1..%d, "
+               "at q = (%d, %d) 2 pi/L, data and fit in %d bits, %zu coefficients; evaluated at omega + i delta. "
+               "direct_* is the lattice sum chi0(q, omega + i delta) itself (long double)\n",
+               s.fit_points, ix, iy, response.precision_bits, response.coefficient_count);
+  std::fprintf(out, "# max |pade - direct| = %s, integral of |pade - direct| d omega = %s\n",
+               number(response.max_error).c_str(), number(response.l1_error).c_str());
   std::fputs("ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im\n", out);
-  for (int p = 0; p < s.points; ++p) {
-    const double omega = s.omega_min + (s.omega_max - s.omega_min) * p / (s.points - 1);
-    const complex fitted = pade_evaluate(coefficients, points, complex(omega, s.delta));
-    const complex direct = real_axis_susceptibility(m, qx, qy, omega, s.delta);
+  for (std::size_t p = 0; p < w.size(); ++p) {
+    const complex fitted = response.continued[p];
+    const complex direct = response.exact[p];
     std::fprintf(out, "%d,%d,%s,%s,%s,%s,%s,%s,%s,%s\n", ix, iy, number(qx).c_str(), number(qy).c_str(),
-                 number(omega).c_str(), number(s.delta).c_str(), number(fitted.real()).c_str(),
+                 number(w[p].real()).c_str(), number(s.delta).c_str(), number(fitted.real()).c_str(),
                  number(fitted.imag()).c_str(), number(direct.real()).c_str(), number(direct.imag()).c_str());
   }
 }
@@ -378,8 +432,8 @@ int run(int argc, char** argv) {
   ordering->add_option("--scan-points", s.scan_points, "points per decade of the downward scan in T");
 
   auto* pade = app.add_subcommand("pade",
-                                  "chi0 at one q continued to omega + i delta by the four-point Pade "
-                                  "fraction through i nu_1 .. i nu_4, beside the direct sum");
+                                  "chi0 at one q continued to omega + i delta by the N-point Pade fraction "
+                                  "through i nu_1 .. i nu_N, beside the direct sum");
   add_model_options(pade, s, false);
   pade->add_option("--q-index", s.q_index, "q = (IX, IY) 2 pi/L as IX,IY (default: L/2,L/2, i.e. (pi, pi) for even L)")
       ->delimiter(',')
@@ -389,8 +443,10 @@ int run(int argc, char** argv) {
   pade->add_option("--omega-max", s.omega_max, "last real frequency");
   pade->add_option("--points", s.points, "number of real frequencies, evenly spaced, >= 2");
   pade->add_option("--delta", s.delta, "distance delta > 0 above the real axis");
-  pade->add_option("--degenerate", s.degenerate, "degenerate terms of the fitted values (no effect off z = 0)")
-      ->check(CLI::IsMember({"limit", "drop"}));
+  pade->add_option("--fit-points", s.fit_points, "N, the bosonic Matsubara frequencies i nu_1 .. i nu_N fitted");
+  pade->add_option("--precision", s.precision,
+                   "bits in which the data are computed and fitted: 53 (double), 64 (long double) or up to " +
+                       std::to_string(CONTINUATION_MAX_PRECISION) + " (MPFR)");
 
   try {
     app.parse(argc, argv);

@@ -25,6 +25,7 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/model.hpp>
 #include <lindhard/model/parametric.hpp>
+#include <lindhard/studies/continued_response_multiprecision.hpp>
 #include <lindhard/studies/instability.hpp>
 
 #include "support/check.hpp"
@@ -293,32 +294,78 @@ TEST(CliOrdering, DensityIsHeldAtEveryTemperature) {
   EXPECT_NEAR(3.2 * chi.real(), 1.0, 1e-8);
 }
 
-// The fraction through chi0 at i nu_1 .. i nu_4, and the direct sum at
-// omega + i delta, at a q off the diagonal.
-TEST(CliPade, PrintsTheFourPointFractionBesideTheDirectSum) {
-  const CliRun run = run_cli("pade -L 6 --beta 1.7 --q-index 3,1 --points 5 --omega-min -2 --omega-max 2 --delta 0.2");
-  ASSERT_EQ(run.exit_code(), 0) << run.err;
-  const Table table = parse(run.out);
-  ASSERT_EQ(table.rows.size(), 5u);
-  const ModelParameters p{6, 1.7, 2.0, -1.0, 0.0, 3.0, 0.0};
-  const double qx = 3 * (2.0 * lindhard::PI / 6);
-  const double qy = 1 * (2.0 * lindhard::PI / 6);
-  std::array<complex, 4> points;
-  std::array<complex, 4> values;
-  for (int n = 0; n < 4; ++n) {
-    points[n] = complex(0.0, 2.0 * (n + 1) * lindhard::PI / 1.7);
-    values[n] = lindhard::bare_susceptibility(p, qx, qy, points[n], DegenerateTerms::limit);
-  }
-  std::array<complex, 4> coefficients;
-  lindhard::pade_coefficients(points, values, coefficients);
-  for (std::size_t r = 0; r < 5; ++r) {
-    SCOPED_TRACE(r);
-    const double omega = table.number(r, "omega");
-    EXPECT_DOUBLE_EQ(omega, -2.0 + double(r));
-    const complex fitted = lindhard::pade_evaluate(coefficients, points, complex(omega, 0.2));
-    const complex direct = lindhard::real_axis_susceptibility(p, qx, qy, omega, 0.2);
-    EXPECT_TRUE(same_value(table.value(r, "pade"), fitted));
-    EXPECT_TRUE(same_value(table.value(r, "direct"), direct));
+// The fraction through chi0 at i nu_1 .. i nu_N beside the direct sum at
+// omega + i delta: the program's columns are the library's continuation, the
+// direct column is the lattice sum at omega + i delta, the four-point fraction
+// agrees with the four-point routine of continuation/pade.hpp (an independent
+// implementation), and 24 points fitted in 128 bits reproduce the exact
+// response on the half-filled lattice at beta = 10, which double cannot.
+TEST(CliPade, PrintsTheFractionBesideTheDirectSum) {
+  struct Case {
+    const char* arguments;
+    ModelParameters parameters;
+    int ix, iy, fit_points, precision;
+    double omega_min, omega_max, delta;
+    int points;
+  };
+  std::vector<Case> cases = {
+      {"pade -L 6 --beta 1.7 --q-index 3,1 --points 5 --omega-min -2 --omega-max 2 --delta 0.2",
+       {6, 1.7, 2.0, -1.0, 0.0, 3.0, 0.0}, 3, 1, 4, 53, -2.0, 2.0, 0.2, 5},
+  };
+#if defined(LINDHARD_CLI_MULTIPRECISION)
+  cases.push_back({"pade -L 8 --beta 10 --energy-offset 0 --fit-points 24 --precision 128 --points 7 "
+                   "--omega-min -6 --omega-max 6 --delta 0.1",
+                   {8, 10.0, 2.0, -1.0, 0.0, 0.0, 0.0}, 4, 4, 24, 128, -6.0, 6.0, 0.1, 7});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CliRun run = run_cli(c.arguments);
+    ASSERT_EQ(run.exit_code(), 0) << run.err;
+    const Table table = parse(run.out);
+    ASSERT_EQ(table.rows.size(), std::size_t(c.points));
+    const double step = 2.0 * lindhard::PI / c.parameters.lattice_size;
+    const double qx = c.ix * step;
+    const double qy = c.iy * step;
+    std::vector<complex> w;
+    for (int r = 0; r < c.points; ++r) {
+      w.emplace_back(c.omega_min + (c.omega_max - c.omega_min) * r / (c.points - 1), c.delta);
+    }
+    std::vector<complex> printed;
+    std::vector<complex> direct;
+    std::vector<complex> summed;
+    for (std::size_t r = 0; r < w.size(); ++r) {
+      EXPECT_TRUE(same_bits(table.number(r, "omega"), w[r].real())) << r;
+      printed.push_back(table.value(r, "pade"));
+      direct.push_back(table.value(r, "direct"));
+      summed.push_back(lindhard::real_axis_susceptibility(c.parameters, qx, qy, w[r].real(), c.delta));
+    }
+#if defined(LINDHARD_CLI_MULTIPRECISION)
+    const auto expected = lindhard::continued_chi0(c.parameters, qx, qy, c.fit_points, c.precision, w);
+    for (std::size_t r = 0; r < w.size(); ++r) {
+      EXPECT_TRUE(same_value(printed[r], expected.continued[r])) << r;
+      EXPECT_TRUE(same_value(direct[r], expected.exact[r])) << r;
+    }
+#endif
+    // The direct sum in long double against the library's in double.
+    EXPECT_TRUE(lindhard::test::near_in_eps(std::span<const complex>(direct), std::span<const complex>(summed),
+                                            64.0 * c.parameters.lattice_size * c.parameters.lattice_size));
+    if (c.fit_points == 4) {
+      std::array<complex, 4> points;
+      std::array<complex, 4> values;
+      for (int n = 0; n < 4; ++n) {
+        points[n] = complex(0.0, 2.0 * (n + 1) * lindhard::PI / c.parameters.beta);
+        values[n] = lindhard::bare_susceptibility(c.parameters, qx, qy, points[n]);
+      }
+      std::array<complex, 4> coefficients;
+      lindhard::pade_coefficients(points, values, coefficients);
+      std::vector<complex> four_point;
+      for (const complex& z : w) four_point.push_back(lindhard::pade_evaluate(coefficients, points, z));
+      EXPECT_TRUE(lindhard::test::near_in_eps(std::span<const complex>(printed), std::span<const complex>(four_point),
+                                              1e4));
+    } else {
+      EXPECT_TRUE(lindhard::test::near_in_eps(std::span<const complex>(printed), std::span<const complex>(direct),
+                                              1e3));
+    }
   }
 }
 
@@ -382,6 +429,8 @@ TEST(Cli, BadInputExitsTwoWithOneLineNamingTheOptionAndTheValue) {
       {"ordering-temperature --t-min 0", {"--t-min", "0"}},
       {"pade --q-index 8,0", {"--q-index", "8"}},
       {"pade --points 1", {"--points", "1"}},
+      {"pade --fit-points 0", {"--fit-points", "0"}},
+      {"pade --precision 20", {"--precision", "20"}},
       {"grid --output /nonexistent-folder/chi.csv", {"--output", "/nonexistent-folder/chi.csv"}},
   };
   for (const Case& c : cases) {
