@@ -52,15 +52,20 @@ def test_nothing_reaches_the_process_streams(capfd, rng):
     assert out == "" and err == ""
 
 
-@pytest.mark.parametrize(
-    "work",
-    [
-        lambda: lindhard.Model(lattice_size=48).chi0_grid([1j, 2j], threads=1),
-        lambda: lindhard.Model(lattice_size=400).chi0(np.linspace(0, 3, 64), 0.5, 1j),
-        lambda: lindhard.fft(np.ones((64, 1 << 14)), -1),
-    ],
-    ids=["grid", "chi0 array", "fft batch"],
-)
+LONG_WORK = {
+    "grid": lambda: lindhard.Model(lattice_size=48).chi0_grid([1j, 2j], threads=1),
+    "chi0 array": lambda: lindhard.Model(lattice_size=200).chi0(np.linspace(0, 3, 64), 0.5, 1j),
+    "chi0 scalar": lambda: lindhard.Model(lattice_size=1500).chi0(0.5, 0.5, 1j),
+    "instability": lambda: lindhard.Model(lattice_size=48).leading_instability(threads=1),
+    "fft batch": lambda: lindhard.fft(np.ones((64, 1 << 14)), -1),
+}
+if hasattr(lindhard, "pade"):
+    LONG_WORK["continued chi0"] = lambda: lindhard.Model(lattice_size=16).continued_chi0(
+        np.pi, np.pi, np.linspace(-4, 4, 100) + 0.05j, n_points=32, precision=256
+    )
+
+
+@pytest.mark.parametrize("work", LONG_WORK.values(), ids=LONG_WORK.keys())
 def test_long_computations_release_the_lock(work):
     # With a switch interval of 100 s the worker never hands the lock over on
     # its own: the main thread can run while the worker is inside the call
