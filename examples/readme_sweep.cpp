@@ -15,7 +15,9 @@ int main() {
   }
   p.beta = 5.0;  // the static spin response over the zone at 0.9 U_c
   p.hubbard_u = 0.9 * leading_instability(p).critical_interaction;
+  GridOptions options;
+  options.degenerate = DegenerateTerms::limit;  // -f' for degenerate pairs at z = 0
   const std::complex<double> zero{0.0, 0.0};
-  const auto chi_s = susceptibility_grid(p, {&zero, 1}, Response::spin, {.degenerate = DegenerateTerms::limit});
+  const auto chi_s = susceptibility_grid(p, {&zero, 1}, Response::spin, options);
   std::printf("chi_s((pi, pi), 0) = %.4f\n", chi_s[8 * 16 + 8].real());  // element i L + j
 }
