@@ -1,9 +1,12 @@
 // The report: chi0 at q = (pi, pi) on the first four fermionic Matsubara
 // frequencies, the Pade fraction through them, and the fraction re-evaluated at
 // the same points. Arguments are ignored; standard output keeps its default
-// format (6 significant digits).
+// format (6 significant digits). A report that could not be written (a full
+// disk, a closed standard output) is not reported as written: the program says
+// so on standard error and exits with status 1.
 #include <array>
 #include <complex>
+#include <cstdio>
 #include <iostream>
 
 #include <lindhard/continuation/pade.hpp>
@@ -40,6 +43,14 @@ int main() {
 
   for (int n = 0; n < 4; ++n) {
     std::cout << lindhard::pade_evaluate(coefficients, points, matsubara_frequency(n)) << std::endl;
+  }
+  // Each line was flushed as it was written, and a failed write leaves the
+  // stream failed; the C stream underneath is flushed and checked as well,
+  // since the exit path would discard an error there silently.
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("lindhard: the report could not be written to standard output\n", stderr);
+    return 1;
   }
   return 0;
 }

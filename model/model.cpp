@@ -1,53 +1,40 @@
 #include <lindhard/model/model.hpp>
 
-#include <cmath>
-
-#include <lindhard/numeric/complex_division.hpp>
+#include <lindhard/model/parametric.hpp>
 
 namespace lindhard {
 
 namespace {
-using complex = std::complex<double>;
-constexpr complex one{1.0, 0.0};
+
+// The built-in model is the default parameter set; these pin the two together.
+constexpr ModelParameters built_in{};
+static_assert(built_in.lattice_size == 8 && double(built_in.lattice_size) == LATTICE_SIZE &&
+              double(built_in.lattice_size) * built_in.lattice_size == NUM_SITES);
+static_assert(built_in.beta == beta && built_in.hubbard_u == HUBBARD_U && built_in.hopping == HOPPING &&
+              built_in.next_hopping == 0.0 && built_in.energy_offset == ENERGY_OFFSET &&
+              built_in.chemical_potential == CHEMICAL_POTENTIAL);
+static_assert(LATTICE_CONSTANT == 1.0, "the parametric band takes the lattice constant as its unit of length");
+
 }  // namespace
 
-double band_energy(double kx, double ky) {
-  return (2.0 * HOPPING) * (std::cos(LATTICE_CONSTANT * kx) + std::cos(LATTICE_CONSTANT * ky)) +
-         ENERGY_OFFSET - CHEMICAL_POTENTIAL;
+double band_energy(double kx, double ky) { return band_energy(built_in, kx, ky); }
+
+double fermi_function(double energy) { return fermi_function(built_in, energy); }
+
+std::complex<double> bare_green_function(double kx, double ky, std::complex<double> z) {
+  return bare_green_function(built_in, kx, ky, z);
 }
 
-double fermi_function(double energy) { return 1.0 / (std::exp(beta * energy) + 1.0); }
-
-complex bare_green_function(double kx, double ky, complex z) {
-  // complex minus real: only the real part of z moves.
-  return smith_divide(one, z - band_energy(kx, ky));
+std::complex<double> bare_susceptibility(double qx, double qy, std::complex<double> z) {
+  return bare_susceptibility(built_in, qx, qy, z, DegenerateTerms::drop);
 }
 
-complex bare_susceptibility(double qx, double qy, complex z) {
-  complex sum{0.0, 0.0};
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 8; ++j) {
-      const double kx = i * momentum_step;
-      const double ky = j * momentum_step;
-      const double e_kq = band_energy(kx + qx, ky + qy);
-      const double e_k = band_energy(kx, ky);
-      const complex d = z - (e_kq - e_k);
-      if (d.real() == 0.0 && d.imag() == 0.0) continue;
-      const double df = fermi_function(e_kq) - fermi_function(e_k);
-      sum += smith_divide(complex{df, 0.0}, d);
-    }
-  }
-  return sum / NUM_SITES;
+std::complex<double> rpa_spin_susceptibility(double qx, double qy, std::complex<double> z) {
+  return rpa_spin_susceptibility(built_in, qx, qy, z, DegenerateTerms::drop);
 }
 
-complex rpa_spin_susceptibility(double qx, double qy, complex z) {
-  const complex chi0 = bare_susceptibility(qx, qy, z);
-  return smith_divide(chi0, one - complex{HUBBARD_U, 0.0} * chi0);
-}
-
-complex rpa_charge_susceptibility(double qx, double qy, complex z) {
-  const complex chi0 = bare_susceptibility(qx, qy, z);
-  return smith_divide(chi0, one + complex{HUBBARD_U, 0.0} * chi0);
+std::complex<double> rpa_charge_susceptibility(double qx, double qy, std::complex<double> z) {
+  return rpa_charge_susceptibility(built_in, qx, qy, z, DegenerateTerms::drop);
 }
 
 }  // namespace lindhard

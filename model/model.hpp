@@ -41,6 +41,12 @@ inline constexpr double momentum_step = (2.0 * PI) / (LATTICE_SIZE * LATTICE_CON
 // over the 8 x 8 momenta k = (i, j) * momentum_step, i outer, j inner. No sign
 // in front and no spin factor. A term whose denominator is exactly (0, 0) is
 // dropped, not replaced by its limit.
+// The static case z = 0 is not the limit z -> 0: pairs of momenta degenerate in
+// exact arithmetic cancel in the denominator only up to how cos rounds, so such
+// a term is either dropped or a quotient of two rounding errors, and the value
+// jumps between z = 0 and z = 1e-12 (docs/physics.md, "The static case"). For
+// the static response use the parametric overload of model/parametric.hpp with
+// DegenerateTerms::limit, which puts -f'(eps) = beta f (1 - f) in their place.
 [[nodiscard]] std::complex<double> bare_susceptibility(double qx, double qy, std::complex<double> z);
 
 // RPA spin response chi0 / (1 - U chi0). A vanishing denominator is not

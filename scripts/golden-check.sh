@@ -6,8 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-folders=(numeric model continuation storage fft transforms)
-mapfile -t sources < <(for f in "${folders[@]}"; do compgen -G "$f/*.cpp" || true; done)
+folders=(numeric model continuation storage fft transforms studies)
+# Sources named *multiprecision* belong to the separate MPFR target, not to
+# the library the golden bytes come from.
+mapfile -t sources < <(for f in "${folders[@]}"; do compgen -G "$f/*.cpp" || true; done | grep -v multiprecision)
 golden=tests/golden/golden.txt
 # The sources include <lindhard/FOLDER/...>: a folder of links stands for it.
 mkdir -p "$work/include/lindhard"

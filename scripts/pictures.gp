@@ -1,7 +1,9 @@
-# Draws the pictures in docs/images from the CSV of examples/susceptibility_map.
-# Usage: gnuplot -e "csv='map.csv'; out='docs/images'" scripts/pictures.gp
+# Draws the pictures from the CSV of examples/susceptibility_map into the
+# folder `out` (`make pictures`: build/pictures; `make docs-images` copies them
+# into docs/images).
+# Usage: gnuplot -e "csv='map.csv'; out='build/pictures'" scripts/pictures.gp
 if (!exists("csv")) csv = 'susceptibility_map.csv'
-if (!exists("out")) out = 'docs/images'
+if (!exists("out")) out = '.'
 
 set datafile separator ','
 set terminal pngcairo size 720,600 enhanced font 'DejaVu Sans,12'
@@ -16,7 +18,7 @@ set xtics 0,0.25,1.75
 set ytics 0,0.25,1.75
 set xlabel 'q_x / π'
 set ylabel 'q_y / π'
-set cblabel 'Re χ  (1/energy, t = 1)'
+set cblabel 'Re χ  (1/|t|)'
 set palette defined (0 '#ffffff', 1 '#fdd49e', 2 '#fc8d59', 3 '#d7301f', 4 '#7f0000')
 set datafile separator ' '
 

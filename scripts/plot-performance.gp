@@ -1,8 +1,9 @@
 # Mflop/s (5 N log2 N / t, median of the rounds) against N for every FFT
 # implementation measured by lindhard_bench_peers, sign -1 (FFTW_FORWARD).
-# Usage: gnuplot -e "csv='build-peers/peers.csv'; out='docs/images/performance.png'" scripts/plot-performance.gp
+# Usage: gnuplot -e "csv='build-peers/peers.csv'; out='build-peers/performance.png'" scripts/plot-performance.gp
+# (`make bench-peers`; `make docs-performance` copies the plot into docs/images)
 if (!exists("csv")) csv = 'build-peers/peers.csv'
-if (!exists("out")) out = 'docs/images/performance.png'
+if (!exists("out")) out = 'build-peers/performance.png'
 set datafile separator ','
 set terminal pngcairo size 1100,520 font 'sans,10' noenhanced
 set output out

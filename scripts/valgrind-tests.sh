@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the report program and every test program of a build folder under
+# Runs the report program, a few studies of lindhard-rpa and every test program of a build folder under
 # valgrind memcheck; any error, or any definitely or indirectly lost byte,
 # fails the run. Usage: scripts/valgrind-tests.sh BUILD_DIR
 set -euo pipefail
@@ -22,6 +22,13 @@ run() {
 }
 
 run "$build/lindhard"
+if [[ -x $build/cli/lindhard-rpa ]]; then
+  for study in "grid -L 6 --beta 2.5 --matsubara 0,1 --omega 0.5 --threads 2" "instability -L 6" \
+    "ordering-temperature -L 6 -U 3 --energy-offset 0" "pade -L 6 --points 5"; do
+    # shellcheck disable=SC2086  # the words of a study are meant to split
+    run "$build/cli/lindhard-rpa" $study
+  done
+fi
 while IFS= read -r program; do
   # Death tests re-run the program in a child that valgrind does not follow:
   # what they check is the exit path, not memory.

@@ -8,6 +8,7 @@
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_2d.hpp>
 #include <lindhard/storage/allocators.hpp>
+#include <lindhard/transforms/fixed_size_detail.hpp>
 
 namespace lindhard {
 namespace {
@@ -69,13 +70,8 @@ void fourier_16(std::span<std::complex<double>, 16> values, int sign, int scale)
   fourier_1d(values, sign, scale == 1);
 }
 
-void fourier_8x8(std::span<std::complex<double>, 64> values, int sign) {
-  warn_unless_unit(sign);
-  double** matrix = new_double_matrix(8, 16);
-  // An index table of 2 + sqrt(n/2) ints holds the offsets of any FFT of up to
-  // n = 128 doubles; the 8 x 8 transform needs 4 of the 10.
-  int* index_table = new_int_vector(2 + static_cast<int>(std::sqrt(64.0 + 0.5)));
-  double* twiddle_table = new_double_vector(20);
+void detail::fourier_8x8_in(std::span<std::complex<double>, 64> values, int sign, double* const* matrix,
+                            int* index_table, double* twiddle_table) {
   index_table[0] = 0;
   for (std::size_t p = 0; p < 8; ++p) {
     for (std::size_t q = 0; q < 8; ++q) {
@@ -87,6 +83,14 @@ void fourier_8x8(std::span<std::complex<double>, 64> values, int sign) {
   for (std::size_t p = 0; p < 8; ++p) {
     for (std::size_t q = 0; q < 8; ++q) values[8 * p + q] = unpack(&matrix[p][2 * q]);
   }
+}
+
+void fourier_8x8(std::span<std::complex<double>, 64> values, int sign) {
+  warn_unless_unit(sign);
+  double** matrix = new_double_matrix(8, 16);
+  int* index_table = new_int_vector(detail::fourier_8x8_index_length);
+  double* twiddle_table = new_double_vector(detail::fourier_8x8_twiddle_length);
+  detail::fourier_8x8_in(values, sign, matrix, index_table, twiddle_table);
   delete_double_vector(twiddle_table);
   delete_int_vector(index_table);
   delete_double_matrix(matrix);

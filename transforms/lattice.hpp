@@ -38,4 +38,12 @@ void fermion_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
 void boson_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
                         std::span<std::complex<double>, 320> freq_array, int direction);
 
+// Both all-point transforms at any inverse temperature beta (the forms above
+// use the global beta); a beta that is not positive and finite throws
+// std::invalid_argument before either array is touched.
+void fermion_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
+                          std::span<std::complex<double>, 256> freq_array, int direction, double beta);
+void boson_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
+                        std::span<std::complex<double>, 320> freq_array, int direction, double beta);
+
 }  // namespace lindhard

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include <lindhard/model/model.hpp>
+#include <lindhard/transforms/beta_detail.hpp>
 #include <lindhard/transforms/fixed_size.hpp>
 
 namespace lindhard {
@@ -12,10 +13,13 @@ namespace {
 // One 16-point grid serves both sides: exp(2 pi i jk/16) = exp(i (j pi/beta)(k beta/8)).
 using WorkVector = std::array<std::complex<double>, 16>;
 
+using detail::require_inverse_temperature;
+
 }  // namespace
 
 void fermion_freq_to_tau(std::span<const std::complex<double>, 4> freq_values,
-                         std::span<std::complex<double>, 8> tau_values) {
+                         std::span<std::complex<double>, 8> tau_values, double inverse_temperature) {
+  require_inverse_temperature("fermion_freq_to_tau", inverse_temperature);
   WorkVector w{};  // even slots (bosonic frequencies) stay zero
   for (std::size_t n = 0; n < 4; ++n) {
     w[2 * n + 1] = freq_values[n];             // omega_n
@@ -23,11 +27,12 @@ void fermion_freq_to_tau(std::span<const std::complex<double>, 4> freq_values,
   }
   fourier_16(w, -1, 0);
   // Slots 8..15 are the times beta..2 beta, the antiperiodic copy.
-  for (std::size_t l = 0; l < 8; ++l) tau_values[l] = w[l] / beta;
+  for (std::size_t l = 0; l < 8; ++l) tau_values[l] = w[l] / inverse_temperature;
 }
 
 void fermion_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
-                         std::span<std::complex<double>, 4> freq_values) {
+                         std::span<std::complex<double>, 4> freq_values, double inverse_temperature) {
+  require_inverse_temperature("fermion_tau_to_freq", inverse_temperature);
   WorkVector w{};
   for (std::size_t k = 0; k < 8; ++k) {
     w[k] = tau_values[k];
@@ -36,22 +41,24 @@ void fermion_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
   // The antiperiodic extension cancels the even slots and doubles the odd
   // ones, so 1/16 over the doubled interval is 1/8 over [0, beta).
   fourier_16(w, 1, 1);
-  for (std::size_t n = 0; n < 4; ++n) freq_values[n] = w[2 * n + 1] * beta;
+  for (std::size_t n = 0; n < 4; ++n) freq_values[n] = w[2 * n + 1] * inverse_temperature;
 }
 
 void boson_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
-                       std::span<std::complex<double>, 5> freq_values) {
+                       std::span<std::complex<double>, 5> freq_values, double inverse_temperature) {
+  require_inverse_temperature("boson_tau_to_freq", inverse_temperature);
   WorkVector w{};
   for (std::size_t k = 0; k < 8; ++k) {
     w[k] = tau_values[k];
     w[k + 8] = tau_values[k];  // chi(tau + beta) = chi(tau)
   }
   fourier_16(w, 1, 1);
-  for (std::size_t m = 0; m < 5; ++m) freq_values[m] = w[2 * m] * beta;
+  for (std::size_t m = 0; m < 5; ++m) freq_values[m] = w[2 * m] * inverse_temperature;
 }
 
 void boson_freq_to_tau(std::span<const std::complex<double>, 5> freq_values,
-                       std::span<std::complex<double>, 8> tau_values) {
+                       std::span<std::complex<double>, 8> tau_values, double inverse_temperature) {
+  require_inverse_temperature("boson_freq_to_tau", inverse_temperature);
   WorkVector w{};  // odd slots (fermionic frequencies) stay zero
   w[0] = freq_values[0];
   for (std::size_t m = 1; m < 4; ++m) {
@@ -64,7 +71,27 @@ void boson_freq_to_tau(std::span<const std::complex<double>, 5> freq_values,
   w[8] = {w[8].real(), 0.0};
   w[0] = {w[0].real(), 0.0};
   fourier_16(w, -1, 0);
-  for (std::size_t l = 0; l < 8; ++l) tau_values[l] = w[l] / beta;
+  for (std::size_t l = 0; l < 8; ++l) tau_values[l] = w[l] / inverse_temperature;
+}
+
+void fermion_freq_to_tau(std::span<const std::complex<double>, 4> freq_values,
+                         std::span<std::complex<double>, 8> tau_values) {
+  fermion_freq_to_tau(freq_values, tau_values, beta);
+}
+
+void fermion_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
+                         std::span<std::complex<double>, 4> freq_values) {
+  fermion_tau_to_freq(tau_values, freq_values, beta);
+}
+
+void boson_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
+                       std::span<std::complex<double>, 5> freq_values) {
+  boson_tau_to_freq(tau_values, freq_values, beta);
+}
+
+void boson_freq_to_tau(std::span<const std::complex<double>, 5> freq_values,
+                       std::span<std::complex<double>, 8> tau_values) {
+  boson_freq_to_tau(freq_values, tau_values, beta);
 }
 
 }  // namespace lindhard

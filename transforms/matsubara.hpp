@@ -15,6 +15,11 @@
 //
 // The first argument is only read, the second is overwritten in full; the two
 // must not overlap. No routine reports anything or allocates from the heap.
+//
+// Each routine also comes with a last argument beta, the inverse temperature
+// of the grids (the two-argument forms use the global beta): only the factors
+// beta/8 and 1/beta depend on it. A beta that is not positive and finite
+// throws std::invalid_argument naming the routine and the value.
 #pragma once
 
 #include <complex>
@@ -45,5 +50,15 @@ void boson_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
 // has real values there. For real time values it inverts boson_tau_to_freq.
 void boson_freq_to_tau(std::span<const std::complex<double>, 5> freq_values,
                        std::span<std::complex<double>, 8> tau_values);
+
+// The same four at any inverse temperature.
+void fermion_freq_to_tau(std::span<const std::complex<double>, 4> freq_values,
+                         std::span<std::complex<double>, 8> tau_values, double beta);
+void fermion_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
+                         std::span<std::complex<double>, 4> freq_values, double beta);
+void boson_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
+                       std::span<std::complex<double>, 5> freq_values, double beta);
+void boson_freq_to_tau(std::span<const std::complex<double>, 5> freq_values,
+                       std::span<std::complex<double>, 8> tau_values, double beta);
 
 }  // namespace lindhard

@@ -2,6 +2,7 @@
 // standard output, standard error and exit status are all checked.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -20,9 +21,12 @@ struct ReportRun {
   int status = -1;
 };
 
-ReportRun run_report(const std::string& arguments) {
-  const std::string err_path = ::testing::TempDir() + "lindhard_report_stderr.txt";
-  const std::string command = std::string(LINDHARD_REPORT_PROGRAM) + " " + arguments + " 2>" + err_path;
+// `redirection` is shell syntax applied to the program's standard output.
+ReportRun run_report(const std::string& arguments, const std::string& redirection = "") {
+  // ctest runs the tests of one program as parallel processes: each gets its own file.
+  const std::string err_path = ::testing::TempDir() + "lindhard_report_stderr_" + std::to_string(getpid()) + ".txt";
+  const std::string command =
+      std::string(LINDHARD_REPORT_PROGRAM) + " " + arguments + " " + redirection + " 2>" + err_path;
   ReportRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -32,6 +36,7 @@ ReportRun run_report(const std::string& arguments) {
   run.status = pclose(pipe);
   std::ifstream err(err_path);
   run.stderr_text.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  std::remove(err_path.c_str());
   std::istringstream lines(run.stdout_text);
   for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
   return run;
@@ -92,6 +97,32 @@ TEST(Report, IgnoresItsArguments) {
   EXPECT_EQ(with_arguments.stderr_text, "");
   ASSERT_TRUE(WIFEXITED(with_arguments.status));
   EXPECT_EQ(WEXITSTATUS(with_arguments.status), 0);
+}
+
+// A report that never reached its reader must not end with status 0: the
+// program says so in one line on standard error and exits with status 1.
+TEST(Report, AFailedWriteIsReportedAndExitsOne) {
+  struct Case {
+    const char* name;
+    const char* redirection;
+  };
+  const Case cases[] = {
+      {"full device", ">/dev/full"},
+      {"closed standard output", ">&-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.redirection).find("/dev/full") != std::string::npos && !std::ifstream("/dev/full")) {
+      continue;  // not every system has a full device
+    }
+    const ReportRun run = run_report("", c.redirection);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.stdout_text, "");
+    ASSERT_FALSE(run.stderr_text.empty());
+    EXPECT_EQ(run.stderr_text.find('\n'), run.stderr_text.size() - 1) << run.stderr_text;
+    EXPECT_NE(run.stderr_text.find("standard output"), std::string::npos) << run.stderr_text;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include <lindhard/model/filling.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+#include <lindhard/model/grid.hpp>
+
+namespace lindhard {
+
+double density(const ModelParameters& p) {
+  const BandTable band = tabulate_band(p);
+  double sum = 0.0;
+  for (const double f : band.occupations) sum += f;
+  return sum / (double(band.size) * double(band.size));
+}
+
+double chemical_potential_for_density(const ModelParameters& parameters, double target) {
+  validate(parameters);
+  if (!(target > 0.0 && target < 1.0)) {
+    std::ostringstream message;
+    message.precision(17);
+    message << "lindhard::chemical_potential_for_density: density = " << target << " is outside (0, 1)";
+    throw std::invalid_argument(message.str());
+  }
+  ModelParameters p = parameters;
+  auto excess = [&](double mu) {
+    p.chemical_potential = mu;
+    return density(p) - target;
+  };
+  // The density rises monotonically with mu from 0 to 1. Start from the band's
+  // own range (its energies at mu = 0) and widen by doubling until the
+  // target is bracketed; an exponent of beta (mu - eps) beyond ~750 already
+  // gives exactly 0 or 1.
+  p.chemical_potential = 0.0;
+  const BandTable band = tabulate_band(p);
+  double low = band.energies[0], high = band.energies[0];
+  for (const double e : band.energies) {
+    low = std::min(low, e);
+    high = std::max(high, e);
+  }
+  double width = 1.0 + (high - low) + 1.0 / parameters.beta;
+  low -= 1.0;
+  high += 1.0;
+  for (int widen = 0; excess(low) > 0.0; ++widen) {
+    if (widen > 2000) throw std::invalid_argument("lindhard::chemical_potential_for_density: no bracket below");
+    low -= width;
+    width *= 2.0;
+  }
+  width = 1.0 + (high - low) + 1.0 / parameters.beta;
+  for (int widen = 0; excess(high) < 0.0; ++widen) {
+    if (widen > 2000) throw std::invalid_argument("lindhard::chemical_potential_for_density: no bracket above");
+    high += width;
+    width *= 2.0;
+  }
+  // Bisection: robust, and 1e-12 in density takes ~50 steps of L^2 exponentials.
+  // It ends when the bracket can shrink no further in double: then, at very
+  // low temperature, the density steps across the target between two
+  // neighbouring doubles and no mu reaches it.
+  for (;;) {
+    const double mid = 0.5 * (low + high);
+    const double value = excess(mid);
+    if (std::abs(value) <= 1e-12) return mid;
+    if (mid == low || mid == high) break;
+    (value < 0.0 ? low : high) = mid;
+  }
+  std::ostringstream message;
+  message.precision(17);
+  message << "lindhard::chemical_potential_for_density: density = " << target
+          << " is not reached to 1e-12 by any chemical potential at beta = " << parameters.beta
+          << " (the density jumps across it at mu = " << low << ")";
+  throw std::invalid_argument(message.str());
+}
+
+ModelParameters at_density(ModelParameters parameters, double target) {
+  parameters.chemical_potential = chemical_potential_for_density(parameters, target);
+  return parameters;
+}
+
+}  // namespace lindhard

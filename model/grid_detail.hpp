@@ -1,0 +1,37 @@
+// The grid's inner sum, exposed to the tests so that the vector path can be
+// held to the plain one bit for bit.
+#pragma once
+
+#include <complex>
+#include <vector>
+
+#include <lindhard/model/grid.hpp>
+
+namespace lindhard::detail {
+
+// The band table laid out for the sum: rows padded to a multiple of the four
+// summation lanes, and each row stored twice over (plus one lane group), so
+// that eps(k + q) along a row is one straight run from any starting column.
+struct GridTable {
+  int size = 0;
+  int stride = 0;   // padded row length, a multiple of 4
+  int doubled = 0;  // length of a doubled row, 2 L + 4
+  std::vector<double> e, f;    // [i * stride + j], zero beyond j = L - 1
+  std::vector<double> e2, f2;  // [i * doubled + t] = value at column t mod L
+};
+
+[[nodiscard]] GridTable lay_out(const BandTable& band);
+
+// chi0 at q = (a, b) 2 pi/L. The order of the sum is the grid's own: term
+// (i, j) goes into lane j mod 4, rows in order, and the lanes are combined as
+// (l0 + l1) + (l2 + l3) before the division by L^2. plain_grid_point adds each
+// term with add_lindhard_term; vector_grid_point, used where Im z != 0 (no
+// denominator can vanish there), runs four lanes at once with the same
+// operations and gives the same bits.
+[[nodiscard]] std::complex<double> plain_grid_point(const GridTable& table, int a, int b, std::complex<double> z,
+                                                    DegenerateTerms degenerate, double beta, double tolerance);
+[[nodiscard]] std::complex<double> vector_grid_point(const GridTable& table, int a, int b, std::complex<double> z);
+// The same compiled for baseline x86-64 only, whatever the CPU has.
+[[nodiscard]] std::complex<double> baseline_grid_point(const GridTable& table, int a, int b, std::complex<double> z);
+
+}  // namespace lindhard::detail

@@ -1,0 +1,64 @@
+// Where the paramagnet becomes unstable: the Stoner criterion of the RPA spin
+// response, U chi0(q*, 0) = 1.
+//
+// This library carries no spin factor: chi_s = chi0 / (1 - U chi0), with chi0
+// the bubble of model/parametric.hpp. Codes that put the spin sum (a factor 2)
+// into their bubble, chi0' = 2 chi0, write the same instability as
+// U chi0' = 2, and their U_c in terms of their own bubble is 2/chi0'(q*, 0) =
+// 1/chi0(q*, 0): the critical interaction itself is the same number. Codes
+// that define chi_s = chi0' / (1 - (U/2) chi0') agree as well; only a code
+// with chi0' / (1 - U chi0') has U_c' = U_c / 2.
+//
+// All static responses here use DegenerateTerms::limit: at z = 0 the
+// Fermi-surface terms -f'(eps) are part of chi0, and the instability is about
+// exactly those.
+#pragma once
+
+#include <optional>
+
+#include <lindhard/model/parametric.hpp>
+
+namespace lindhard {
+
+struct LeadingInstability {
+  double critical_interaction;  // U_c = 1 / chi0(q*, 0)
+  double static_susceptibility;  // chi0(q*, 0)
+  int ix, iy;                   // q* = (ix, iy) 2 pi/L, 0 <= ix, iy < L
+  double qx, qy;                // q* in units of 1/a
+};
+
+// q* = argmax over the lattice's q of Re chi0(q, 0) (parameters' beta and mu;
+// their hubbard_u is not used). Values within 4 ulps of the maximum count as
+// ties (symmetry partners differ only by the order of their sums), and the
+// tie goes to the smallest i L + j, so q* is reproducible. threads as in
+// model/grid.hpp. Throws std::invalid_argument for invalid parameters.
+[[nodiscard]] LeadingInstability leading_instability(const ModelParameters& parameters, int threads = 0);
+
+struct OrderingOptions {
+  double minimum_temperature = 1e-3;  // T_min: no search below it
+  int scan_points_per_decade = 16;    // the downward scan in T before the bisection
+  int threads = 0;
+  // Hold the filling instead of the chemical potential: at every temperature
+  // tried, mu is solved for this density (model/filling.hpp). Empty: mu as given.
+  std::optional<double> fixed_density;
+};
+
+struct OrderingTemperature {
+  double temperature;              // T* = 1/beta*
+  double chemical_potential;       // mu at T* (as given, or solved for the fixed density)
+  LeadingInstability instability;  // q* and chi0 at T*
+};
+
+// The ordering temperature T*(U) for U = parameters.hubbard_u (their beta is
+// not used): the highest T at which U max_q chi0(q, 0; T) = 1. Above
+// T = U/4 there is none, since chi0(q, 0) <= beta/4 for every q (the mean
+// value theorem on f, whose slope is at most beta/4). The search scans T
+// downwards from U/4 on a geometric grid, then bisects on beta between the
+// last stable and the first unstable point to a relative 1e-10; an unstable
+// window narrower than one scan step can be missed. Returns std::nullopt when
+// the paramagnet is stable down to minimum_temperature (U <= 0 included).
+// Throws std::invalid_argument for invalid parameters or options.
+[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
+                                                                      const OrderingOptions& options = {});
+
+}  // namespace lindhard

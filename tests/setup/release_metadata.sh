@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The version CMake declares is the one CITATION.cff cites and the change log
+# opens with, and the licence is the one LICENSE holds. Arguments: the source
+# folder and CMake's project version.
+set -euo pipefail
+source=$1
+version=$2
+grep -qx "version: \"$version\"" "$source/CITATION.cff" || { echo "CITATION.cff does not cite $version"; exit 1; }
+grep -qx 'license: BSD-3-Clause' "$source/CITATION.cff" || { echo "CITATION.cff names another licence"; exit 1; }
+first=$(grep -m 1 '^## ' "$source/CHANGELOG.md")
+[[ $first == "## $version "* || $first == "## $version" ]] || { echo "CHANGELOG.md opens with '$first'"; exit 1; }
+head -n 1 "$source/LICENSE" | grep -qx 'BSD 3-Clause License' || { echo "LICENSE is not BSD-3-Clause"; exit 1; }
+echo "version $version and BSD-3-Clause agree in CITATION.cff, CHANGELOG.md and LICENSE"
