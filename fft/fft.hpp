@@ -24,7 +24,8 @@
 // untouched. Nothing else is validated and nothing is allocated: the tables
 // must have the capacities above (a raw pointer does not tell its extent).
 //
-// The transforms run on vector registers where the CPU has them (SSE2, AVX2),
+// The transforms run on vector registers where the CPU has them (SSE2, AVX2,
+// AVX-512, the last where it measures faster on the machine at hand),
 // with results identical bit for bit to the plain scalar form; the choice is
 // made once, on first use, and kept (the FFT's only state besides the
 // caller's tables). LINDHARD_FFT_PLAIN=1 in the environment, or the CMake

@@ -74,12 +74,13 @@ enum class FftPath { plain, sse2, avx2, avx512 };
 bool fft_path_available(FftPath path);
 
 // The path complex_fft and complex_fft_2d take: avx2 where available, else
-// sse2 (avx512 measured no faster, so it is only taken when asked for by
-// name), or plain when the library was built with LINDHARD_FFT_PLAIN or the
-// environment variable LINDHARD_FFT_PLAIN is set to a value other than "0"
-// or empty. Decided on the first call and kept for the life of the process
-// (a function-local static, so thread-safe); it is the only state the FFT
-// keeps, and it is never written again.
+// sse2; avx512 instead of avx2 where the CPU has both and a timing of the two
+// on the first call finds avx512 at least 10 % faster (machines differ, and
+// the bits do not depend on the choice); plain when the library was built
+// with LINDHARD_FFT_PLAIN or the environment variable LINDHARD_FFT_PLAIN is
+// set to a value other than "0" or empty. Decided on the first call and kept
+// for the life of the process (a function-local static, so thread-safe); it
+// is the only state the FFT keeps, and it is never written again.
 FftPath active_fft_path();
 
 // "plain", "sse2", "avx2" or "avx512".

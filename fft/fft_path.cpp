@@ -1,8 +1,10 @@
 // Choice of the FFT implementation: the widest vector path this CPU runs,
 // unless the plain scalar form is asked for. All paths give the same bits, so
 // the choice changes speed only.
+#include <chrono>
 #include <cstdlib>
 
+#include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_detail.hpp>
 
 namespace lindhard::detail {
@@ -18,14 +20,43 @@ bool plain_requested() {
 #endif
 }
 
-// AVX2 before AVX-512: measured on Sapphire Rapids, the 512-bit registers win
-// nothing (the butterflies are bound by loads, stores and shuffles, and the
-// short spans of the first stages cannot fill them), so avx512 is left to be
-// chosen explicitly (tests, benchmarks).
+// Where both wide paths run, the faster one on this machine. The paths give
+// the same bits, so only speed is at stake, and it varies: measured on
+// Sapphire Rapids the 512-bit registers won nothing (the butterflies bound by
+// loads, stores and shuffles, the short spans of the first stages unable to
+// fill them), on a Zen 5 class EPYC they save about a tenth from 512 values
+// up. So the first use times both on a transform of 1024 values, both
+// directions, in interleaved rounds, and takes AVX-512 only for a clear win
+// (10 %); AVX2 otherwise. It costs 0.1-0.3 ms once per process, most of it
+// the first table build and the first, cold transforms; the buffers are on
+// the stack (20 KiB), nothing is allocated.
+bool avx512_clearly_faster() {
+  constexpr int n = 2048;
+  double data[n];
+  double twiddle[n / 4];
+  int index[2 + 32];
+  make_twiddle_table(n / 4, index, twiddle);
+  using Clock = std::chrono::steady_clock;
+  double best[2] = {1e300, 1e300};
+  const FftPath paths[2] = {FftPath::avx2, FftPath::avx512};
+  for (int round = 0; round < 8; ++round) {
+    for (int p = 0; p < 2; ++p) {
+      for (int k = 0; k < n; ++k) data[k] = static_cast<double>((k * 37) % 101) * 0.01 - 0.5;
+      const auto start = Clock::now();
+      complex_fft_via(paths[p], n, 1, data, index, twiddle);
+      complex_fft_via(paths[p], n, -1, data, index, twiddle);
+      const double t = std::chrono::duration<double>(Clock::now() - start).count();
+      if (t < best[p]) best[p] = t;
+    }
+  }
+  return best[1] < 0.9 * best[0];
+}
+
 FftPath choose_path() {
   if (plain_requested()) return FftPath::plain;
-  if (fft_path_available(FftPath::avx2)) return FftPath::avx2;
-  return FftPath::sse2;
+  if (!fft_path_available(FftPath::avx2)) return FftPath::sse2;
+  if (fft_path_available(FftPath::avx512) && avx512_clearly_faster()) return FftPath::avx512;
+  return FftPath::avx2;
 }
 
 }  // namespace
