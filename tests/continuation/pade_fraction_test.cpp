@@ -203,6 +203,30 @@ TEST(PadeFraction, ReproducesRationalFunctionsOfTheMatchingDegree) {
   }
 }
 
+// The rational form A/B, which poles() and residues() stand on, is the same
+// function as the forward-series evaluation, for odd and even coefficient
+// counts (B's degree grows at every second level).
+TEST(PadeFraction, NumeratorOverDenominatorIsTheFraction) {
+  std::mt19937_64 rng(41);
+  std::uniform_real_distribution<double> d(-1, 1);
+  for (const int n : {1, 2, 5, 8}) {
+    SCOPED_TRACE(n);
+    std::vector<cld> z, u;
+    for (int k = 0; k < n; ++k) {
+      z.emplace_back(0.4L * k + d(rng), 0.5L + k);
+      u.emplace_back(d(rng), d(rng));
+    }
+    const PadeFraction<long double> f(z, u);
+    for (const cld w : {cld(0.3L, 0.2L), cld(-1.1L, 2.0L), cld(2.0L, -0.7L)}) {
+      const cld ratio = smith_divide(f.numerator(w), f.denominator(w));
+      EXPECT_LT(std::abs(ratio - f(w)), 1e-15L * long_double_slack() * std::abs(f(w))) << w;
+    }
+    const auto poles = f.poles();
+    EXPECT_EQ(poles.size(), static_cast<std::size_t>(n / 2));
+    for (const cld& p : poles) EXPECT_GT(std::abs(f(p)), 1e8) << p;  // a pole of the fraction
+  }
+}
+
 TEST(PadeFraction, LongDoubleAgreesWithDoubleToDoubleRounding) {
   const auto z = matsubara<double>(6, 3.1);
   std::vector<complex> u;
