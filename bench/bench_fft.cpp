@@ -1,6 +1,8 @@
 // One-dimensional complex FFT of N complex values, both signs, tables built
-// before timing. "Mflop/s" is the conventional 5 N log2 N / t, which counts
-// the flops of a radix-2 transform, not those this one actually performs.
+// before timing. The counter "Gflop" is printed as a rate, "Gflop=13.1/s",
+// a plain number of Gflop per second: the conventional 5 N log2 N / t, which
+// counts the flops of a radix-2 transform, not those this one actually
+// performs. (In Mflop the rate would exceed 1000 and print as "13.1k/s".)
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +49,7 @@ void BM_complex_fft(benchmark::State& state) {
   }
 
   const double flops = 5.0 * count * log2_count;
-  state.counters["Mflop/s"] = benchmark::Counter(flops * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["Gflop"] = benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void lengths(benchmark::internal::Benchmark* b) {

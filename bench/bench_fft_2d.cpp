@@ -1,7 +1,8 @@
 // Two-dimensional complex FFT on contiguous row-pointer matrices of
 // N1 x N2 complex values, both directions, tables built before timing.
-// "Mflop/s" is the conventional 5 N log2 N / t, N = N1 * N2, which counts
-// the flops of a radix-2 transform, not those this one actually performs.
+// The counter "Gflop" is printed as a rate in Gflop per second ("Gflop=9.7/s"):
+// the conventional 5 N log2 N / t, N = N1 * N2, which counts the flops of a
+// radix-2 transform, not those this one actually performs.
 
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_2d.hpp>
@@ -58,8 +59,8 @@ void BM_complex_fft_2d(benchmark::State& state) {
   }
 
   const double values = static_cast<double>(big_n1) * big_n2;
-  state.counters["Mflop/s"] =
-      benchmark::Counter(5.0 * values * log2_n * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["Gflop"] =
+      benchmark::Counter(5.0 * values * log2_n * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
   lindhard::delete_double_matrix(a);
 }
 

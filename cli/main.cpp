@@ -81,14 +81,17 @@ void add_model_options(CLI::App* command, Settings& s, bool interaction_list) {
                                  "chemical potential mu, subtracted from every band energy");
   command
       ->add_option("--density", s.density,
-                   "electrons per site and spin, in (0, 1); sets mu (at the given --beta) instead of "
-                   "--chemical-potential")
+                   interaction_list ? "electrons per site and spin, in (0, 1), held at every temperature "
+                                      "searched (mu solved for it) instead of a fixed --chemical-potential"
+                                    : "electrons per site and spin, in (0, 1); sets mu (at the given --beta) "
+                                      "instead of --chemical-potential")
       ->excludes(mu)
       ->default_str("");
   command->add_option("--threads", s.threads, "worker threads; 0 takes every core");
-  command->add_option("-o,--output", s.output,
-                      "write the CSV to FILE instead of standard output (under a temporary name in the same "
-                      "folder, renamed once complete)")
+  command
+      ->add_option("-o,--output", s.output,
+                   "write the CSV to FILE instead of standard output (under a temporary name in the same "
+                   "folder, renamed once complete)")
       ->type_name("FILE");
 }
 
@@ -150,10 +153,11 @@ DegenerateTerms degenerate_terms(const Settings& s) {
 double momentum(const ModelParameters& m, int index) { return index * ((2.0 * PI) / double(m.lattice_size)); }
 
 // The '#' header: how the file was made, so that it can be made again.
-void write_header(std::FILE* out, const std::string& command_line, const std::string& subcommand,
-                  const Settings& s) {
+void write_header(std::FILE* out, const std::string& command_line, const std::string& subcommand, const Settings& s) {
   const ModelParameters& m = s.model;
-  // ordering-temperature takes a list of U, which the header records whole.
+  // ordering-temperature takes a list of U, which the header records whole,
+  // and holds a given density at every temperature instead of mu.
+  const bool held_density = subcommand == "ordering-temperature" && s.density_given;
   std::string interactions = number(m.hubbard_u);
   if (subcommand == "ordering-temperature") {
     interactions.clear();
@@ -166,19 +170,24 @@ void write_header(std::FILE* out, const std::string& command_line, const std::st
                "chemical_potential=%s\n",
                m.lattice_size, number(m.beta).c_str(), interactions.c_str(), number(m.hopping).c_str(),
                number(m.next_hopping).c_str(), number(m.energy_offset).c_str(),
-               number(m.chemical_potential).c_str());
-  std::fprintf(out, "# density: %s per site and spin%s\n", number(density(m)).c_str(),
-               s.density_given ? (" (chemical_potential solved for --density " +
-                                                number(s.density) + ")").c_str()
-                                             : "");
-  std::fputs("# band: eps(k) = 2t (cos kx + cos ky) + 4t' cos kx cos ky + energy_offset - chemical_potential on "
-             "k = (i, j) 2 pi/L; energies in units of |t|, momenta in 1/a, k_B = 1\n",
-             out);
-  std::fputs("# conventions: chi0(q, z) = (1/L^2) sum_k [f(eps(k+q)) - f(eps(k))] / (z - eps(k+q) + eps(k)), "
-             "no sign in front and no spin factor (chi0 > 0 on the Matsubara axis); chi_s = chi0 / (1 - U chi0), "
-             "chi_c = chi0 / (1 + U chi0); Stoner criterion U chi0(q*, 0) = 1 (2 in codes with a spin factor 2 "
-             "in chi0)\n",
-             out);
+               held_density ? "solved at every temperature" : number(m.chemical_potential).c_str());
+  if (held_density) {
+    std::fprintf(out, "# density: %s per site and spin, held fixed (--density)\n", number(s.density).c_str());
+  } else {
+    std::fprintf(
+        out, "# density: %s per site and spin%s\n", number(density(m)).c_str(),
+        s.density_given ? (" (chemical_potential solved for --density " + number(s.density) + ")").c_str() : "");
+  }
+  std::fputs(
+      "# band: eps(k) = 2t (cos kx + cos ky) + 4t' cos kx cos ky + energy_offset - chemical_potential on "
+      "k = (i, j) 2 pi/L; energies in units of |t|, momenta in 1/a, k_B = 1\n",
+      out);
+  std::fputs(
+      "# conventions: chi0(q, z) = (1/L^2) sum_k [f(eps(k+q)) - f(eps(k))] / (z - eps(k+q) + eps(k)), "
+      "no sign in front and no spin factor (chi0 > 0 on the Matsubara axis); chi_s = chi0 / (1 - U chi0), "
+      "chi_c = chi0 / (1 + U chi0); Stoner criterion U chi0(q*, 0) = 1 (2 in codes with a spin factor 2 "
+      "in chi0)\n",
+      out);
 }
 
 std::string degenerate_line(const Settings& s) {
@@ -210,8 +219,7 @@ void run_grid(const Settings& s, std::FILE* out, Progress& progress) {
   }
 
   std::fputs(degenerate_line(s).c_str(), out);
-  std::fputs("# frequencies: matsubara rows at z = i nu_m = 2 pi m i / beta; real rows at z = omega + i delta\n",
-             out);
+  std::fputs("# frequencies: matsubara rows at z = i nu_m = 2 pi m i / beta; real rows at z = omega + i delta\n", out);
   std::fputs("kind,m,z_re,z_im,ix,iy,qx,qy,chi0_re,chi0_im,chi_s_re,chi_s_im,chi_c_re,chi_c_im\n", out);
   for (std::size_t f = 0; f < frequencies.size(); ++f) {
     const bool real_axis = f >= matsubara.size();
@@ -234,13 +242,13 @@ void run_grid(const Settings& s, std::FILE* out, Progress& progress) {
 void run_instability(const Settings& s, std::FILE* out) {
   const ModelParameters& m = s.model;
   const LeadingInstability found = leading_instability(m, s.threads);
-  std::fputs("# q* = argmax_q Re chi0(q, 0) over the lattice (degenerate terms: limit); U_c = 1 / chi0(q*, 0); "
-             "u_chi0 = U chi0(q*, 0), >= 1 means the paramagnet is unstable at this U and beta\n",
-             out);
+  std::fputs(
+      "# q* = argmax_q Re chi0(q, 0) over the lattice (degenerate terms: limit); U_c = 1 / chi0(q*, 0); "
+      "u_chi0 = U chi0(q*, 0), >= 1 means the paramagnet is unstable at this U and beta\n",
+      out);
   std::fputs("ix,iy,qx,qy,chi0_static,critical_u,u_chi0\n", out);
-  std::fprintf(out, "%d,%d,%s,%s,%s,%s,%s\n", found.ix, found.iy, number(found.qx).c_str(),
-               number(found.qy).c_str(), number(found.static_susceptibility).c_str(),
-               number(found.critical_interaction).c_str(),
+  std::fprintf(out, "%d,%d,%s,%s,%s,%s,%s\n", found.ix, found.iy, number(found.qx).c_str(), number(found.qy).c_str(),
+               number(found.static_susceptibility).c_str(), number(found.critical_interaction).c_str(),
                number(m.hubbard_u * found.static_susceptibility).c_str());
 }
 
@@ -249,12 +257,14 @@ void run_ordering(const Settings& s, std::FILE* out, Progress& progress) {
   options.minimum_temperature = s.minimum_temperature;
   options.scan_points_per_decade = s.scan_points;
   options.threads = s.threads;
+  if (s.density_given) options.fixed_density = s.density;
   std::fprintf(out,
                "# T*(U): the highest T with U max_q chi0(q, 0; T) = 1 (degenerate terms: limit), bisected on beta "
                "to a relative 1e-10 after a scan of %d points per decade down from U/4; none above T_min = %s "
-               "is status 'none'. The search holds chemical_potential fixed; the model's beta is not used.\n",
-               s.scan_points, number(s.minimum_temperature).c_str());
-  std::fputs("hubbard_u,status,temperature,beta,ix,iy,qx,qy,chi0_static\n", out);
+               "is status 'none'. The search holds %s fixed; the model's beta is not used.\n",
+               s.scan_points, number(s.minimum_temperature).c_str(),
+               s.density_given ? "the density" : "chemical_potential");
+  std::fputs("hubbard_u,status,temperature,beta,chemical_potential,ix,iy,qx,qy,chi0_static\n", out);
   ModelParameters m = s.model;
   for (std::size_t n = 0; n < s.interactions.size(); ++n) {
     progress.update(n, s.interactions.size());
@@ -262,11 +272,12 @@ void run_ordering(const Settings& s, std::FILE* out, Progress& progress) {
     const auto found = ordering_temperature(m, options);
     if (found) {
       const LeadingInstability& q = found->instability;
-      std::fprintf(out, "%s,ordered,%s,%s,%d,%d,%s,%s,%s\n", number(m.hubbard_u).c_str(),
-                   number(found->temperature).c_str(), number(1.0 / found->temperature).c_str(), q.ix, q.iy,
-                   number(q.qx).c_str(), number(q.qy).c_str(), number(q.static_susceptibility).c_str());
+      std::fprintf(out, "%s,ordered,%s,%s,%s,%d,%d,%s,%s,%s\n", number(m.hubbard_u).c_str(),
+                   number(found->temperature).c_str(), number(1.0 / found->temperature).c_str(),
+                   number(found->chemical_potential).c_str(), q.ix, q.iy, number(q.qx).c_str(), number(q.qy).c_str(),
+                   number(q.static_susceptibility).c_str());
     } else {
-      std::fprintf(out, "%s,none,,,,,,,\n", number(m.hubbard_u).c_str());
+      std::fprintf(out, "%s,none,,,,,,,,\n", number(m.hubbard_u).c_str());
     }
   }
   progress.update(s.interactions.size(), s.interactions.size());
@@ -328,15 +339,17 @@ std::string quoted_command(int argc, char** argv) {
 
 int run(int argc, char** argv) {
   Settings s;
-  CLI::App app{"Studies of the one-band Hubbard model's RPA response on the L x L square lattice: CSV tables "
-               "with a '#' header recording how they were made.",
-               "lindhard-rpa"};
+  CLI::App app{
+      "Studies of the one-band Hubbard model's RPA response on the L x L square lattice: CSV tables "
+      "with a '#' header recording how they were made.",
+      "lindhard-rpa"};
   app.option_defaults()->always_capture_default();
   app.set_version_flag("--version", std::string("lindhard-rpa ") + LINDHARD_VERSION);
   app.require_subcommand(1);
 
-  auto* grid = app.add_subcommand("grid", "chi0, chi_s and chi_c at every lattice q, at Matsubara or real "
-                                          "frequencies (default: the static nu_0 = 0)");
+  auto* grid = app.add_subcommand("grid",
+                                  "chi0, chi_s and chi_c at every lattice q, at Matsubara or real "
+                                  "frequencies (default: the static nu_0 = 0)");
   add_model_options(grid, s, false);
   grid->add_option("--matsubara", s.matsubara, "bosonic Matsubara indices m of i nu_m = 2 pi m i / beta, e.g. 0,1,2")
       ->delimiter(',')
@@ -352,14 +365,15 @@ int run(int argc, char** argv) {
   auto* instability = app.add_subcommand("instability", "the leading instability: q* and U_c = 1 / chi0(q*, 0)");
   add_model_options(instability, s, false);
 
-  auto* ordering = app.add_subcommand("ordering-temperature",
-                                      "the ordering temperature T*(U), for one U or a list, and q* there");
+  auto* ordering =
+      app.add_subcommand("ordering-temperature", "the ordering temperature T*(U), for one U or a list, and q* there");
   add_model_options(ordering, s, true);
   ordering->add_option("--t-min", s.minimum_temperature, "lowest temperature searched, > 0");
   ordering->add_option("--scan-points", s.scan_points, "points per decade of the downward scan in T");
 
-  auto* pade = app.add_subcommand("pade", "chi0 at one q continued to omega + i delta by the four-point Pade "
-                                          "fraction through i nu_1 .. i nu_4, beside the direct sum");
+  auto* pade = app.add_subcommand("pade",
+                                  "chi0 at one q continued to omega + i delta by the four-point Pade "
+                                  "fraction through i nu_1 .. i nu_4, beside the direct sum");
   add_model_options(pade, s, false);
   pade->add_option("--q-index", s.q_index, "q = (IX, IY) 2 pi/L as IX,IY (default: L/2,L/2, i.e. (pi, pi) for even L)")
       ->delimiter(',')
@@ -384,7 +398,8 @@ int run(int argc, char** argv) {
   s.model.hubbard_u = command == ordering ? s.interactions.front() : s.model.hubbard_u;
   check(s, command);
   validate(s.model);
-  if (s.density_given) s.model = at_density(s.model, s.density);
+  // ordering-temperature holds a given density at every temperature itself.
+  if (s.density_given && command != ordering) s.model = at_density(s.model, s.density);
 
   Output output(s.output);
   Progress progress;

@@ -18,9 +18,11 @@
 // for n <= 8) and the index table 2 + 2^floor((log2 n - 1)/2) ints, which is
 // at most 2 + sqrt(n/2). One pair of tables serves one transform at a time.
 //
-// Nothing here validates its arguments, reports errors or allocates: n and nw
-// must be powers of two no larger than 2^30 and the tables must have the
-// capacities above; anything else is outside the contract.
+// Lengths are checked, once per call and before anything is written: a length
+// outside the range each routine states below throws std::invalid_argument
+// naming the routine and the value, and leaves the data and both tables
+// untouched. Nothing else is validated and nothing is allocated: the tables
+// must have the capacities above (a raw pointer does not tell its extent).
 //
 // The transforms run on vector registers where the CPU has them (SSE2, AVX2),
 // with results identical bit for bit to the plain scalar form; the choice is
@@ -37,18 +39,20 @@ namespace lindhard {
 // with the math library's atan, cos and sin) and the offset entries of a
 // bit-reversal permutation of length nw. For nw <= 2 (nw = 0 included) only
 // the two header entries are written and twiddle_table is not touched.
+// nw must be 0 or a power of two from 1 to 2^30.
 void make_twiddle_table(int nw, int* index_table, double* twiddle_table);
 
-// Permutes the N = n/2 complex values of data (n doubles, n >= 2 a power of
-// two) in place into bit-reversed order: the value at index q moves to the
-// index whose log2 N bits are those of q reversed. Only exchanges are done.
+// Permutes the N = n/2 complex values of data (n doubles, n a power of two
+// from 2 to 2^30) in place into bit-reversed order: the value at index q
+// moves to the index whose log2 N bits are those of q reversed. Only
+// exchanges are done.
 // offsets points at index_table + 2; it receives m = 2^floor((log2 n - 1)/2)
 // offsets, offset k being rev(k)*(n/m) with rev reversing log2 m bits, and
 // nothing beyond them is written.
 void bit_reverse(int n, int* offsets, double* data);
 
 // Discrete Fourier transform of the N = n/2 complex values of data (n doubles,
-// n a power of two), in place, result in natural order:
+// n a power of two from 1 to 2^30), in place, result in natural order:
 //   X_k = sum_j x_j exp(+2 pi i jk/N)   for sign >= 0 (zero included),
 //   X_k = sum_j x_j exp(-2 pi i jk/N)   for sign < 0.
 // Only the sign of `sign` matters. Neither direction is normalised, so a

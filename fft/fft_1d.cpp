@@ -131,6 +131,9 @@ void complex_fft(int n, int sign, double* data, int* index_table, double* twiddl
 namespace detail {
 
 void complex_fft_via(FftPath path, int n, int sign, double* data, int* index_table, double* twiddle_table) {
+  if (bad_length(n, 1u, 30) != 0u) {
+    throw_bad_length("complex_fft", "n", n, "a power of two from 1 to 2^30");
+  }
   // Widened so that the comparison holds for any recorded table size.
   if (static_cast<long long>(n) > 4LL * index_table[0]) make_twiddle_table(n >> 2, index_table, twiddle_table);
   switch (path) {

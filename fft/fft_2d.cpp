@@ -148,6 +148,14 @@ namespace detail {
 
 void complex_fft_2d_via(FftPath path, int n1, int n2, int sign, double* const* a, int* index_table,
                         double* twiddle_table) {
+  // Twice a power of two is a power of two from 2 on. The sizes of the tables,
+  // max(2 n1, n2), stay within 2^30 as for complex_fft.
+  if ((bad_length(n1, 1u, 29) | bad_length(n2, 2u, 30)) != 0u) {
+    if (bad_length(n1, 1u, 29) != 0u) {
+      throw_bad_length("complex_fft_2d", "n1", n1, "a power of two from 1 to 2^29");
+    }
+    throw_bad_length("complex_fft_2d", "n2", n2, "a power of two from 2 to 2^30");
+  }
   // The tables are sized by the longer axis read as a packed complex array.
   int n = 2 * n1;
   if (n < n2) n = n2;

@@ -37,8 +37,12 @@ namespace lindhard {
 // index_table[2] on. The caller owns the array and both tables; nothing is
 // allocated and no pointer is kept after the return.
 //
-// Nothing is validated. Sizes that are not powers of two, rows shorter than n2
-// doubles and tables shorter than stated are outside the contract.
+// The extents are checked before anything is written: n1 must be a power of
+// two from 1 to 2^29 and n2 a power of two from 2 to 2^30, else
+// std::invalid_argument names the routine and the offending extent and value,
+// and the rows and tables are left untouched. Rows shorter than n2 doubles and
+// tables shorter than stated cannot be seen through raw pointers and remain
+// outside the contract.
 void complex_fft_2d(int n1, int n2, int sign, double* const* a, int* index_table, double* twiddle_table);
 
 }  // namespace lindhard

@@ -17,6 +17,20 @@
 
 namespace lindhard::detail {
 
+// The length checks of the public routines. Zero exactly when length is 0 or
+// a power of two and length - lowest, taken as unsigned, is below 2^bits: with
+// lowest 1 and bits 30 that is a power of two from 1 to 2^30 (0 and negative
+// lengths wrap around to large values). u & (u - 1) clears the lowest set
+// bit. Formed without a jump, so that each routine spends one branch per call
+// on its check.
+inline unsigned bad_length(int length, unsigned lowest, int bits) {
+  const unsigned u = static_cast<unsigned>(length);
+  return (u & (u - 1u)) | ((u - lowest) >> bits);
+}
+
+// Throws std::invalid_argument: "<function>: <name> = <value> is not <what>".
+[[noreturn]] void throw_bad_length(const char* function, const char* name, int value, const char* what);
+
 // The bit-reversal permutation of bit_reverse with every value conjugated
 // exactly once (n >= 4). Writes only m = 2^floor((log2 n - 2)/2) offsets (one
 // doubling fewer than bit_reverse), so for n = 8 only offsets[0] is written.

@@ -5,14 +5,20 @@
 // a register holds W complex values (W = 1, 2 or 4 for 128-, 256- and 512-bit
 // registers) that all undergo the same butterfly with the same twiddle
 // factors, so every lane performs the scalar sequence. The identities used
-// are all exact in IEEE arithmetic, signed zeros included:
-//   a - b == a + (-b)        a*b == b*a        (-a)*b == -(a*b)
-// They let x1 + i*x3 = (x1.re - x3.im, x1.im + x3.re) be formed as
-// x1 + (-x3.im, x3.re), and a product d*w = (w.re d.re - w.im d.im,
-// w.re d.im + w.im d.re) as d*(w.re, w.re) + (d.im, d.re)*(-w.im, w.im). What
-// is never used: b - a for -(a - b) (they differ when a == b: +0 against -0),
-// fused multiply-add, or any regrouping of a sum. No path is compiled for a
-// target with FMA.
+// are exact in IEEE arithmetic, signed zeros included:
+//   a*b == b*a        (-a)*b == -(a*b)        a - (w*b) == a + ((-w)*b)
+// The last, used with a twiddle factor w, never a data value, in the negated
+// place, lets a product d*w = (w.re d.re - w.im d.im, w.re d.im + w.im d.re)
+// be formed as d*(w.re, w.re) + (d.im, d.re)*(-w.im, w.im). A NaN keeps its
+// sign through it, since negating the factor leaves the NaN operand as it is.
+// Where the plain form subtracts two data values, the vector form subtracts
+// too: a + (-b) would flip the sign bit of a NaN b. So x1 + i*x3 =
+// (x1.re - x3.im, x1.im + x3.re) is taken lane by lane from x1 - (x3.im,
+// x3.re) and x1 + (x3.im, x3.re). What is never used: b - a for -(a - b) (they
+// differ when a == b: +0 against -0), a + (-b) for a data value b, fused
+// multiply-add, or any regrouping of a sum. No path is compiled for a target
+// with FMA. Where two NaNs meet, which one an addition returns follows its
+// operand order, which the compilers may swap; that alone may differ.
 //
 // Freedom taken: the order in which independent butterflies run. A stage of
 // span l works on blocks of 4l doubles independently, so all stages whose
@@ -202,6 +208,18 @@ LINDHARD_FFT_INLINE Vec<W> multiply(const Vec<W>& d, const Factor<W>& w) {
   return d * w.re + swap_parts<W>(d) * w.im;
 }
 
+// Real parts from a, imaginary parts from b.
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> real_of_a_imag_of_b(const Vec<W>& a, const Vec<W>& b) {
+  if constexpr (W == 1) {
+    return __builtin_shufflevector(a, b, 0, 3);
+  } else if constexpr (W == 2) {
+    return __builtin_shufflevector(a, b, 0, 5, 2, 7);
+  } else {
+    return __builtin_shufflevector(a, b, 0, 9, 2, 11, 4, 13, 6, 15);
+  }
+}
+
 // The factors of a general block as the scalar form derives them
 // (block_factors), each spread over a register.
 template <int W, bool Neg>
@@ -215,8 +233,10 @@ LINDHARD_FFT_INLINE VecFactors<W, Neg> block_factors_for(int b, const double* tw
   return {factor<W, Neg>(f.w1r, f.w1i), factor<W, Neg>(f.w2r, f.w2i), factor<W, Neg>(f.w3r, f.w3i)};
 }
 
-// The opening sums and differences of a radix-4 butterfly, and x1 + i*x3,
-// x1 - i*x3 formed as x1 + s and x1 - s with s = (-x3.im, x3.re).
+// The opening sums and differences of a radix-4 butterfly, and
+// x1 + i*x3 = (x1.re - x3.im, x1.im + x3.re) and
+// x1 - i*x3 = (x1.re + x3.im, x1.im - x3.re), taken lane by lane from the sum
+// and the difference of x1 and (x3.im, x3.re).
 template <int W>
 struct Opening {
   Vec<W> x0, x2, plus, minus;
@@ -227,10 +247,12 @@ LINDHARD_FFT_INLINE Opening<W> open(const Vec<W>& z0, const Vec<W>& z1, const Ve
                                     Vec<W>* x3_out = nullptr) {
   const Vec<W> x1 = z0 - z1;
   const Vec<W> x3 = z2 - z3;
-  const Vec<W> s = negate<W, true, false>(swap_parts<W>(x3));
+  const Vec<W> s = swap_parts<W>(x3);
+  const Vec<W> sum = x1 + s;
+  const Vec<W> difference = x1 - s;
   if (x1_out != nullptr) *x1_out = x1;
   if (x3_out != nullptr) *x3_out = x3;
-  return {z0 + z1, z2 + z3, x1 + s, x1 - s};
+  return {z0 + z1, z2 + z3, real_of_a_imag_of_b<W>(difference, sum), real_of_a_imag_of_b<W>(sum, difference)};
 }
 
 // Block 0 (all factors 1), also the radix-4 last stage; Conj stores the
@@ -286,15 +308,25 @@ LINDHARD_FFT_INLINE void block1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2,
   if constexpr (!Neg) {
     z2 = imag_real<W>(e, d);
     const Vec<W> y = x.plus;
-    z1 = h * (real_twice<W>(y) + negate<W, true, false>(imag_twice<W>(y)));
-    const Vec<W> uv = real_real<W>(x1, x3) + negate<W, false, true>(imag_imag<W>(x3, x1));
-    z3 = h * (imag_twice<W>(uv) + negate<W, true, false>(real_twice<W>(uv)));
+    const Vec<W> yr = real_twice<W>(y);
+    const Vec<W> yi = imag_twice<W>(y);
+    z1 = h * real_of_a_imag_of_b<W>(yr - yi, yr + yi);
+    const Vec<W> x1r_x3r = real_real<W>(x1, x3);
+    const Vec<W> x3i_x1i = imag_imag<W>(x3, x1);
+    const Vec<W> uv = real_of_a_imag_of_b<W>(x1r_x3r + x3i_x1i, x1r_x3r - x3i_x1i);
+    const Vec<W> u = real_twice<W>(uv);
+    const Vec<W> v = imag_twice<W>(uv);
+    z3 = h * real_of_a_imag_of_b<W>(v - u, v + u);
   } else {
     z2 = imag_real<W>(d, e);
     const Vec<W> y = x.minus;
-    z1 = h * (imag_twice<W>(y) + negate<W, false, true>(real_twice<W>(y)));
+    const Vec<W> yr = real_twice<W>(y);
+    const Vec<W> yi = imag_twice<W>(y);
+    z1 = h * real_of_a_imag_of_b<W>(yr + yi, yi - yr);
+    // (z.im - z.re, -z.re - z.im) as (z.im, -z.re) - z; the plain form
+    // negates z.re too.
     const Vec<W> z = x.plus;
-    z3 = h * (negate<W, false, true>(swap_parts<W>(z)) + negate<W, true, true>(z));
+    z3 = h * (negate<W, false, true>(swap_parts<W>(z)) - z);
   }
 }
 
@@ -831,8 +863,71 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
   for (int j0 = 0; j0 < n2; j0 += stripe) column_stripe<W, Neg>(n1, a, j0, j0 + stripe, tw);
 }
 
+// 8 x 8 values (n1 = 8, n2 = 16, the library's own lattice) in registers of
+// two values, with no store between permutation and butterflies. Both
+// permutations together amount to loading value (r, c) from (rev(r), rev(c)),
+// rev reversing three bits; the offsets are written as the permutations write
+// them. For the row stages a register holds rows 2p and 2p + 1 of one column,
+// so that a butterfly along the rows is one across registers; 2 x 2
+// transposes then give registers of two neighbouring columns of one row for
+// the column stages. Each stage is the plain one: block 0 on values 0-3,
+// block 1 on values 4-7, then radix-2 on (k, k + 4).
+constexpr int reverse_3_bits(int k) { return ((k & 1) << 2) | (k & 2) | ((k & 4) >> 2); }
+
+template <bool Neg>
+LINDHARD_FFT_INLINE void stages_of_8(Vec<2>* z, int stride, const Vec<2>& h) {
+  block0_in_registers<2, Neg, false>(z[0], z[stride], z[2 * stride], z[3 * stride]);
+  block1_in_registers<2, Neg>(z[4 * stride], z[5 * stride], z[6 * stride], z[7 * stride], h);
+  for (int k = 0; k < 4; ++k) {
+    const Vec<2> u = z[k * stride];
+    const Vec<2> v = z[(k + 4) * stride];
+    z[k * stride] = u + v;
+    z[(k + 4) * stride] = u - v;
+  }
+}
+
+template <bool Neg>
+LINDHARD_FFT_INLINE void fft_8x8(double* const* a, int* offsets, const double* tw) {
+  reversal_offsets(16, offsets, 4);
+  reversal_offsets(8, offsets, 2);
+  const Vec<2> h = splat<2>(tw[2]);
+  // rows[p][c]: rows 2p, 2p + 1 of column c.
+  Vec<2> rows[4][8];
+  for (int p = 0; p < 4; ++p) {
+    const double* r0 = a[reverse_3_bits(2 * p)];
+    const double* r1 = a[reverse_3_bits(2 * p + 1)];
+    for (int c = 0; c < 8; ++c) {
+      const int at = 2 * reverse_3_bits(c);
+      rows[p][c] = __builtin_shufflevector(load<1>(r0 + at), load<1>(r1 + at), 0, 1, 2, 3);
+    }
+  }
+  for (int p = 0; p < 4; ++p) stages_of_8<Neg>(rows[p], 1, h);
+  // columns[r][q]: columns 2q, 2q + 1 of row r.
+  Vec<2> columns[8][4];
+  for (int p = 0; p < 4; ++p) {
+    for (int q = 0; q < 4; ++q) {
+      columns[2 * p][q] = __builtin_shufflevector(rows[p][2 * q], rows[p][2 * q + 1], 0, 1, 4, 5);
+      columns[2 * p + 1][q] = __builtin_shufflevector(rows[p][2 * q], rows[p][2 * q + 1], 2, 3, 6, 7);
+    }
+  }
+  for (int q = 0; q < 4; ++q) stages_of_8<Neg>(&columns[0][q], 4, h);
+  for (int r = 0; r < 8; ++r) {
+    for (int q = 0; q < 4; ++q) store<2>(a[r] + 4 * q, columns[r][q]);
+  }
+}
+
 template <int W>
 LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int* index_table, const double* tw) {
+  if constexpr (W > 1) {
+    if (n1 == 8 && n2 == 16) {
+      if (sign < 0) {
+        fft_8x8<true>(a, index_table + 2, tw);
+      } else {
+        fft_8x8<false>(a, index_table + 2, tw);
+      }
+      return;
+    }
+  }
   if (n2 > 4) bit_reverse_each_row(n1, n2, index_table + 2, a);
   if (n1 > 2) bit_reverse_row_order(n1, n2, index_table + 2, a);
   if (sign < 0) {

@@ -21,11 +21,14 @@
 // degenerate; where a denominator vanishes in one and not in the other (z = 0
 // under `drop`), they may differ by a whole term.
 //
-// Each term is the model's own (add_lindhard_term in model/lindhard_sum.hpp).
-// Memory beyond the result: the L cosines and 2 L^2 doubles of the table, and
-// nothing per thread. Work: L^4 terms per frequency, spread over threads by q;
-// each q is summed by one thread in a fixed order, so the result is identical
-// bit for bit whatever the number of threads.
+// Each term is the model's own (add_lindhard_term in model/lindhard_sum.hpp),
+// and the sum over k runs in four lanes that vector registers take at once
+// (model/grid_detail.hpp). Memory beyond the result: about 8 L^2 doubles
+// (the energies and occupations, once as tabulated, once padded to the lanes
+// and once with each row doubled so that eps(k + q) is read in straight runs),
+// 8 MiB at L = 256, and nothing per thread. Work: L^4 terms per frequency,
+// spread over threads by rows of q; each q is summed by one thread in a fixed
+// order, so the result is identical bit for bit whatever the number of threads.
 #pragma once
 
 #include <complex>

@@ -41,6 +41,18 @@ struct VectorLanes {
   static inline __attribute__((always_inline)) V select(const M& first, const V& a, const V& b) { return first ? a : b; }
 };
 
+// Row i of k and the matching row of k + q = k + (a, b) 2 pi/L, whose column j
+// is eps at ((i + a) mod L, (j + b) mod L).
+struct Rows {
+  const double *e_k, *f_k, *e_kq, *f_kq;
+};
+
+inline __attribute__((always_inline)) Rows rows(const GridTable& t, int i, int a, int b) {
+  const std::size_t k = std::size_t(i) * t.stride;
+  const std::size_t kq = std::size_t((i + a) % t.size) * t.doubled + b;
+  return {t.e.data() + k, t.f.data() + k, t.e2.data() + kq, t.f2.data() + kq};
+}
+
 inline __attribute__((always_inline)) V load(const double* p) {
   V v;
   std::memcpy(&v, p, sizeof v);
@@ -55,14 +67,10 @@ inline __attribute__((always_inline)) complex vector_sum(const GridTable& t, int
   const M live = M{0, 1, 2, 3} < (tail == 0 ? 4 : tail);
   V sum_re = zero, sum_im = zero;
   for (int i = 0; i < size; ++i) {
-    const int iq = (i + a) % size;
-    const double* e_k = t.e.data() + std::size_t(i) * t.stride;
-    const double* f_k = t.f.data() + std::size_t(i) * t.stride;
-    const double* e_kq = t.e2.data() + std::size_t(iq) * t.doubled + b;
-    const double* f_kq = t.f2.data() + std::size_t(iq) * t.doubled + b;
+    const Rows r = rows(t, i, a, b);
     for (int j = 0; j < size; j += 4) {
-      const V de = load(e_kq + j) - load(e_k + j);
-      const V df = load(f_kq + j) - load(f_k + j);
+      const V de = load(r.e_kq + j) - load(r.e_k + j);
+      const V df = load(r.f_kq + j) - load(r.f_k + j);
       V re, im;
       smith_quotient<V, VectorLanes>(df, zero, zr - de, zi, re, im);
       if (j + 4 > size) {
@@ -116,13 +124,10 @@ complex plain_grid_point(const GridTable& t, int a, int b, complex z, Degenerate
   const int size = t.size;
   complex lane[4] = {};
   for (int i = 0; i < size; ++i) {
-    const int iq = (i + a) % size;
-    const double* e_k = t.e.data() + std::size_t(i) * t.stride;
-    const double* f_k = t.f.data() + std::size_t(i) * t.stride;
-    const double* e_kq = t.e2.data() + std::size_t(iq) * t.doubled + b;
-    const double* f_kq = t.f2.data() + std::size_t(iq) * t.doubled + b;
+    const Rows r = rows(t, i, a, b);
     for (int j = 0; j < size; ++j) {
-      add_lindhard_term<double>(lane[j % 4], e_kq[j], e_k[j], f_kq[j], f_k[j], z, degenerate, beta, tolerance);
+      add_lindhard_term<double>(lane[j % 4], r.e_kq[j], r.e_k[j], r.f_kq[j], r.f_k[j], z, degenerate, beta,
+                                tolerance);
     }
   }
   return ((lane[0] + lane[1]) + (lane[2] + lane[3])) / (double(size) * double(size));

@@ -1,9 +1,9 @@
 # Pictures drawn from lindhard-rpa's CSV by scripts/pictures.sh:
 #  chi_spin_near_instability.png: chi0 and chi_s over the 32 x 32 zone at
 #    nu = 0, each with its own colour range, and their ratio chi_s/chi0;
-#  ordering_temperature.png: T*(U) at half filling (L = 16 and 32) and at a
-#    second filling.
-# Usage: gnuplot -e "dir='build/pictures'; u='1.2'; u_c='1.3'; mu='-0.4'" scripts/pictures-studies.gp
+#  ordering_temperature.png: T*(U) at half filling (L = 16 and 32) and at
+#    n = 0.4 (L = 32 and 64).
+# Usage: gnuplot -e "dir='build/pictures'; u='1.2'; u_c='1.3'" scripts/pictures-studies.gp
 if (!exists("dir")) dir = '.'
 set datafile separator ','
 set terminal pngcairo size 1500,520 enhanced font 'DejaVu Sans,12'
@@ -39,15 +39,17 @@ unset xrange
 unset yrange
 set xtics auto
 set ytics auto
+set xrange [1:6]
 set xlabel 'U  (|t|)'
 set ylabel 'T*  (|t|)'
 set logscale y
 set key bottom right
 set grid
-set title "RPA ordering temperature T*(U): U χ_0(q*, 0; T*) = 1\nat fixed μ; the second curve's low points (U ≤ 2.5, q* = (0, 0)) are a finite-size effect"
+set title "RPA ordering temperature T*(U): U χ_0(q*, 0; T*) = 1\n(the filling held at every temperature)"
 rows(file) = sprintf("< awk -F, '!/^#/ && $2 == \"ordered\" {print $1, $3}' %s", dir.'/'.file)
 set datafile separator ' '
 plot rows('ordering_half.csv') using 1:2 with linespoints pt 7 ps 0.6 lw 2 title 'half filling, 32 × 32', \
      rows('ordering_half_16.csv') using 1:2 with linespoints pt 6 ps 0.6 lw 1 dt 2 title 'half filling, 16 × 16', \
-     rows('ordering_n04.csv') using 1:2 with linespoints pt 5 ps 0.6 lw 2 \
-       title sprintf('μ = %.4f |t| (n = 0.4 at T = 0.1 |t|), 32 × 32', mu + 0)
+     rows('ordering_n04.csv') using 1:2 with linespoints pt 5 ps 0.6 lw 2 title 'n = 0.4, 32 × 32', \
+     rows('ordering_n04_64.csv') using 1:2 with linespoints pt 4 ps 0.6 lw 1 dt 2 title 'n = 0.4, 64 × 64', \
+     x / 4 with lines dt 2 lw 1.5 lc '#707070' title 'U/4 (χ_0 ≤ β/4)'

@@ -25,14 +25,15 @@ u_c=$(awk -F, '!/^#/ && $1 != "ix" {print $6}' "$out/instability.csv")
 u=$(awk -v u="$u_c" 'BEGIN {printf "%.6f", 0.9 * u}')
 "$rpa" grid "${common[@]}" -U "$u" --matsubara 0 -o "$out/near_instability.csv"
 
-# T*(U) on a U grid; the second filling holds mu at the value that gives
-# n = 0.4 per site and spin at T = 0.1.
+# T*(U) on a U grid; the second filling, n = 0.4 per site and spin, is held at
+# every temperature.
 interactions=$(awk 'BEGIN {for (u = 1.0; u <= 6.0001; u += 0.25) printf "%s%.2f", (u > 1 ? "," : ""), u}')
 "$rpa" ordering-temperature -L 32 --energy-offset 0 -U "$interactions" -o "$out/ordering_half.csv"
 "$rpa" ordering-temperature -L 16 --energy-offset 0 -U "$interactions" -o "$out/ordering_half_16.csv"
-"$rpa" ordering-temperature -L 32 --energy-offset 0 --beta 10 --density 0.4 -U "$interactions" \
-  -o "$out/ordering_n04.csv"
-mu=$(sed -n 's/^# model: .*chemical_potential=\([^ ]*\).*/\1/p' "$out/ordering_n04.csv")
+"$rpa" ordering-temperature -L 32 --energy-offset 0 --density 0.4 -U "$interactions" -o "$out/ordering_n04.csv"
+# On 64 x 64 the search down to low T is long: from U = 2.5 and T = 0.01 on.
+"$rpa" ordering-temperature -L 64 --energy-offset 0 --density 0.4 -U "${interactions#*2.25,}" --t-min 0.01 \
+  -o "$out/ordering_n04_64.csv"
 
-gnuplot -e "dir='$out'; u='$u'; u_c='$u_c'; mu='$mu'" "$here/pictures-studies.gp"
+gnuplot -e "dir='$out'; u='$u'; u_c='$u_c'" "$here/pictures-studies.gp"
 echo "pictures in $out"

@@ -8,6 +8,7 @@
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_2d.hpp>
 #include <lindhard/storage/allocators.hpp>
+#include <lindhard/transforms/fixed_size_detail.hpp>
 
 namespace lindhard {
 namespace {
@@ -31,10 +32,16 @@ void warn_unless_unit(int sign) {
   if (sign != 1 && sign != -1) std::cout << "flag error" << std::endl;
 }
 
-// The complex value is built from its two doubles directly: forming it as
-// re + i * im in complex arithmetic would add 0 * im to the real part and turn
-// it into NaN whenever the imaginary part is infinite.
-std::complex<double> unpack(const double* pair) { return {pair[0], pair[1]}; }
+// The complex value re + i*im in complex arithmetic: i*im is (0*im, 1*im), so
+// the result is (re + 0*im, 0.0 + im). The sums matter for signed zeros:
+// 0.0 + (-0.0) is +0, and re = -0 with im >= 0 gives a +0 real part. Only
+// where im is infinite is 0*im NaN, which would wipe out a finite real part;
+// there the real part is re itself.
+std::complex<double> unpack(const double* pair) {
+  const double re = pair[0];
+  const double im = pair[1];
+  return {std::isinf(im) ? re : re + 0.0 * im, 0.0 + im};
+}
 
 template <std::size_t N>
 void fourier_1d(std::span<std::complex<double>, N> values, int sign, bool sixteenth) {
@@ -63,13 +70,8 @@ void fourier_16(std::span<std::complex<double>, 16> values, int sign, int scale)
   fourier_1d(values, sign, scale == 1);
 }
 
-void fourier_8x8(std::span<std::complex<double>, 64> values, int sign) {
-  warn_unless_unit(sign);
-  double** matrix = new_double_matrix(8, 16);
-  // An index table of 2 + sqrt(n/2) ints holds the offsets of any FFT of up to
-  // n = 128 doubles; the 8 x 8 transform needs 4 of the 10.
-  int* index_table = new_int_vector(2 + static_cast<int>(std::sqrt(64.0 + 0.5)));
-  double* twiddle_table = new_double_vector(20);
+void detail::fourier_8x8_in(std::span<std::complex<double>, 64> values, int sign, double* const* matrix,
+                            int* index_table, double* twiddle_table) {
   index_table[0] = 0;
   for (std::size_t p = 0; p < 8; ++p) {
     for (std::size_t q = 0; q < 8; ++q) {
@@ -81,6 +83,14 @@ void fourier_8x8(std::span<std::complex<double>, 64> values, int sign) {
   for (std::size_t p = 0; p < 8; ++p) {
     for (std::size_t q = 0; q < 8; ++q) values[8 * p + q] = unpack(&matrix[p][2 * q]);
   }
+}
+
+void fourier_8x8(std::span<std::complex<double>, 64> values, int sign) {
+  warn_unless_unit(sign);
+  double** matrix = new_double_matrix(8, 16);
+  int* index_table = new_int_vector(detail::fourier_8x8_index_length);
+  double* twiddle_table = new_double_vector(detail::fourier_8x8_twiddle_length);
+  detail::fourier_8x8_in(values, sign, matrix, index_table, twiddle_table);
   delete_double_vector(twiddle_table);
   delete_int_vector(index_table);
   delete_double_matrix(matrix);

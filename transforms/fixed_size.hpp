@@ -7,6 +7,11 @@
 // scale == 1 normalises; otherwise a pass with sign +1 followed by one with
 // sign -1 returns the input times the number of points (4, 16 or 64).
 //
+// Each result is formed from the FFT's two doubles (re, im) as re + i*im in
+// complex arithmetic, (re + 0*im, 0.0 + im): a zero imaginary part comes out
+// as +0. Where im is infinite, 0*im would be NaN; there the real part is re
+// itself, so an infinite imaginary part leaves its real part finite.
+//
 // A sign other than +1 or -1 is not rejected: the line "flag error" is written
 // to standard output (and flushed) once per call, and the transform runs with
 // the kernel of that sign as above. Every call builds the FFT tables afresh in

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,6 +27,10 @@
 #include <lindhard/studies/instability.hpp>
 
 #include "support/check.hpp"
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
 
 namespace {
 
@@ -98,7 +104,31 @@ Table parse(const std::string& text) {
   return table;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool running_on_valgrind() {
+#ifdef RUNNING_ON_VALGRIND
+  return RUNNING_ON_VALGRIND;
+#else
+  return false;
+#endif
+}
+
+// The program prints 17 digits, so its values read back bit for bit and must
+// equal the library's called here. Under valgrind, which computes long double
+// in double precision, this process's band table (cosines rounded from long
+// double) differs from the program's, run natively, in the last bits: there
+// the values must agree to 1e-12 relative instead.
+bool same_bits(double a, double b) {
+  if (running_on_valgrind()) return std::abs(a - b) <= 1e-12 * std::max({std::abs(a), std::abs(b), 1e-6});
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The same for a complex value, whose parts are judged on its modulus (an
+// imaginary part that cancels to zero in one process may leave a residue of
+// the order of rounding in the other).
+bool same_value(complex a, complex b) {
+  if (running_on_valgrind()) return std::abs(a - b) <= 1e-12 * std::max({std::abs(a), std::abs(b), 1e-6});
+  return same_bits(a.real(), b.real()) && same_bits(a.imag(), b.imag());
+}
 
 struct GridCase {
   const char* name;
@@ -141,8 +171,7 @@ TEST(CliGrid, PrintsTheLibrarysResponsesAtEveryQAndFrequency) {
     options.degenerate = c.degenerate;
     const auto chi0 = lindhard::susceptibility_grid(c.parameters, c.frequencies, lindhard::Response::bare, options);
     const auto spin = lindhard::susceptibility_grid(c.parameters, c.frequencies, lindhard::Response::spin, options);
-    const auto charge =
-        lindhard::susceptibility_grid(c.parameters, c.frequencies, lindhard::Response::charge, options);
+    const auto charge = lindhard::susceptibility_grid(c.parameters, c.frequencies, lindhard::Response::charge, options);
     std::vector<complex> printed;
     std::vector<complex> scalar;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -156,7 +185,7 @@ TEST(CliGrid, PrintsTheLibrarysResponsesAtEveryQAndFrequency) {
       EXPECT_DOUBLE_EQ(qx, ix * 2.0 * pi / size);
       for (const auto& [name, expected] : {std::pair{"chi0", &chi0}, {"chi_s", &spin}, {"chi_c", &charge}}) {
         const complex value = table.value(r, name);
-        ASSERT_TRUE(same_bits(value.real(), (*expected)[r].real()) && same_bits(value.imag(), (*expected)[r].imag()))
+        ASSERT_TRUE(same_value(value, (*expected)[r]))
             << name << " row " << r << ": " << value << " vs " << (*expected)[r];
       }
       if (c.frequencies[f] != complex(0.0, 0.0)) {
@@ -191,7 +220,7 @@ TEST(CliGrid, DensitySetsTheChemicalPotential) {
   const auto chi0 = lindhard::susceptibility_grid(p, std::span(&nu1, 1), lindhard::Response::bare, options);
   ASSERT_EQ(table.rows.size(), chi0.size());
   for (std::size_t r = 0; r < chi0.size(); ++r) {
-    ASSERT_TRUE(same_bits(table.number(r, "chi0_re"), chi0[r].real())) << r;
+    ASSERT_TRUE(same_value(table.value(r, "chi0"), chi0[r])) << r;
   }
 }
 
@@ -230,14 +259,37 @@ TEST(CliOrdering, OneRowPerInteractionWithTheCriterionMetAtTStar) {
   EXPECT_EQ(table.rows[0].at("status"), "ordered");
   EXPECT_TRUE(same_bits(table.number(0, "temperature"), found->temperature));
   p.beta = table.number(0, "beta");
-  const complex chi = lindhard::bare_susceptibility(p, table.number(0, "qx"), table.number(0, "qy"), 0.0,
-                                                    DegenerateTerms::limit);
+  const complex chi =
+      lindhard::bare_susceptibility(p, table.number(0, "qx"), table.number(0, "qy"), 0.0, DegenerateTerms::limit);
   EXPECT_NEAR(2.5 * chi.real(), 1.0, 1e-8);  // beta bisected to a relative 1e-10
 
   p.hubbard_u = 0.3;
   EXPECT_FALSE(lindhard::ordering_temperature(p, options).has_value());
   EXPECT_EQ(table.rows[1].at("status"), "none");
   EXPECT_EQ(table.rows[1].at("temperature"), "");
+}
+
+// With --density the filling, not mu, is held at every temperature searched:
+// the row's mu gives that density at T*, and T* is the library's.
+TEST(CliOrdering, DensityIsHeldAtEveryTemperature) {
+  const CliRun run = run_cli("ordering-temperature -L 12 --energy-offset 0 --next-hopping -0.2 -U 3.2 --density 0.42");
+  ASSERT_EQ(run.exit_code(), 0) << run.err;
+  const Table table = parse(run.out);
+  ASSERT_EQ(table.rows.size(), 1u);
+  ModelParameters p{12, 1.0, 3.2, -1.0, -0.2, 0.0, 0.0};
+  lindhard::OrderingOptions options;
+  options.fixed_density = 0.42;
+  const auto found = lindhard::ordering_temperature(p, options);
+  ASSERT_TRUE(found.has_value());
+  ASSERT_EQ(table.rows[0].at("status"), "ordered");
+  EXPECT_TRUE(same_bits(table.number(0, "temperature"), found->temperature));
+  EXPECT_TRUE(same_bits(table.number(0, "chemical_potential"), found->chemical_potential));
+  p.beta = table.number(0, "beta");
+  p.chemical_potential = table.number(0, "chemical_potential");
+  EXPECT_LE(std::abs(lindhard::density(p) - 0.42), 1e-11);
+  const complex chi =
+      lindhard::bare_susceptibility(p, table.number(0, "qx"), table.number(0, "qy"), 0.0, DegenerateTerms::limit);
+  EXPECT_NEAR(3.2 * chi.real(), 1.0, 1e-8);
 }
 
 // The fraction through chi0 at i nu_1 .. i nu_4, and the direct sum at
@@ -264,10 +316,8 @@ TEST(CliPade, PrintsTheFourPointFractionBesideTheDirectSum) {
     EXPECT_DOUBLE_EQ(omega, -2.0 + double(r));
     const complex fitted = lindhard::pade_evaluate(coefficients, points, complex(omega, 0.2));
     const complex direct = lindhard::real_axis_susceptibility(p, qx, qy, omega, 0.2);
-    EXPECT_TRUE(same_bits(table.number(r, "pade_re"), fitted.real()));
-    EXPECT_TRUE(same_bits(table.number(r, "pade_im"), fitted.imag()));
-    EXPECT_TRUE(same_bits(table.number(r, "direct_re"), direct.real()));
-    EXPECT_TRUE(same_bits(table.number(r, "direct_im"), direct.imag()));
+    EXPECT_TRUE(same_value(table.value(r, "pade"), fitted));
+    EXPECT_TRUE(same_value(table.value(r, "direct"), direct));
   }
 }
 
@@ -279,10 +329,10 @@ TEST(Cli, HeaderRecordsVersionCommandParametersAndConventions) {
   std::string header;
   for (const auto& line : parse(run.out).header_lines) header += line + "\n";
   for (const char* expected :
-       {"# lindhard-rpa " LINDHARD_VERSION " instability\n", "# command: lindhard-rpa instability --beta 2 --next-hopping -0.25\n",
-        "lattice_size=8 ", "beta=2 ", "hubbard_u=2 ", "hopping=-1 ", "next_hopping=-0.25 ", "energy_offset=3 ",
-        "chemical_potential=0\n", "no spin factor", "chi_s = chi0 / (1 - U chi0)", "chi_c = chi0 / (1 + U chi0)",
-        "units of |t|"}) {
+       {"# lindhard-rpa " LINDHARD_VERSION " instability\n",
+        "# command: lindhard-rpa instability --beta 2 --next-hopping -0.25\n", "lattice_size=8 ", "beta=2 ",
+        "hubbard_u=2 ", "hopping=-1 ", "next_hopping=-0.25 ", "energy_offset=3 ", "chemical_potential=0\n",
+        "no spin factor", "chi_s = chi0 / (1 - U chi0)", "chi_c = chi0 / (1 + U chi0)", "units of |t|"}) {
     EXPECT_NE(header.find(expected), std::string::npos) << expected << " not in\n" << header;
   }
 }
@@ -295,9 +345,9 @@ TEST(Cli, VersionAndHelpForEverySubcommand) {
     SCOPED_TRACE(command);
     const CliRun help = run_cli(std::string(command) + " --help");
     EXPECT_EQ(help.exit_code(), 0);
-    for (const char* option : {"--lattice-size INT=8", "--beta FLOAT=1", "--hopping FLOAT=-1",
-                               "--next-hopping FLOAT=0", "--energy-offset FLOAT=3", "--chemical-potential FLOAT=0",
-                               "--density", "--threads INT=0", "--output FILE"}) {
+    for (const char* option :
+         {"--lattice-size INT=8", "--beta FLOAT=1", "--hopping FLOAT=-1", "--next-hopping FLOAT=0",
+          "--energy-offset FLOAT=3", "--chemical-potential FLOAT=0", "--density", "--threads INT=0", "--output FILE"}) {
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
   }

@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -225,6 +227,70 @@ TEST(FftPaths, TwoDimensionalPublicEntryOnScatteredRows) {
       std::vector<double> y;
       for (double* row : rows) y.insert(y.end(), row, row + s.n2);
       EXPECT_TRUE(bits_equal(y, expected));
+    }
+  }
+}
+
+// Bit equality, except that NaNs need only be NaNs at the same places.
+[[nodiscard]] ::testing::AssertionResult equal_up_to_nan_signs(const std::vector<double>& actual,
+                                                               const std::vector<double>& expected) {
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (std::isnan(expected[i]) && std::isnan(actual[i])) continue;
+    if (!bits_equal(std::vector<double>{actual[i]}, std::vector<double>{expected[i]})) {
+      return ::testing::AssertionFailure() << "first difference at index " << i << ": " << actual[i] << " vs "
+                                           << expected[i];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A NaN keeps the sign the plain form gives it on every path: the vector
+// paths subtract where the plain form subtracts (a - b, never a + (-b), which
+// would flip the sign bit of a NaN b). One NaN among finite values: in one
+// dimension the plain form then only ever holds NaNs of one sign at a time
+// (its negations are the conjugations on the way in and out), so no two NaNs
+// of different signs meet and every bit must agree. The fixed-size example is
+// among the cases: fourier_4's FFT of (0, (0, NaN), 0, 0) is n = 8, NaN at 3.
+// The two-dimensional negative direction negates a data value inside its
+// block-1 butterfly (-z.re - z.im), so NaNs of both signs arise and meet, and
+// which one an addition returns follows its operand order, which the
+// compilers may swap; there only the places of the NaNs must agree.
+TEST(FftPaths, NanSignsAgreeWithThePlainForm) {
+  const std::vector<FftPath> paths = available_paths();
+  std::mt19937_64 gen(2024);
+  for (int bits = 1; bits <= 12; ++bits) {
+    const int n = 1 << bits;
+    for (const int sign : {1, -1}) {
+      for (int trial = 0; trial < 4; ++trial) {
+        std::vector<double> x = random_values(static_cast<std::size_t>(n), gen());
+        const std::size_t at = trial == 0 && n >= 4 ? 3 : gen() % static_cast<std::size_t>(n);
+        x[at] = std::numeric_limits<double>::quiet_NaN();
+        const std::vector<double> expected = plain_1d(x, sign);
+        for (const FftPath path : paths) {
+          SCOPED_TRACE(name(path, n, sign, false) + " NaN at " + std::to_string(at));
+          std::vector<double> y = x;
+          Tables t(n);
+          detail::complex_fft_via(path, n, sign, y.data(), t.index.data(), t.twiddle.data());
+          ASSERT_TRUE(bits_equal(y, expected));
+        }
+      }
+    }
+  }
+  for (const Shape s : {Shape{1, 16}, Shape{4, 8}, Shape{8, 16}, Shape{16, 64}, Shape{64, 128}}) {
+    const std::size_t count = static_cast<std::size_t>(s.n1) * static_cast<std::size_t>(s.n2);
+    for (const int sign : {1, -1}) {
+      for (int trial = 0; trial < 4; ++trial) {
+        std::vector<double> x = random_values(count, gen());
+        const std::size_t at = gen() % count;
+        x[at] = std::numeric_limits<double>::quiet_NaN();
+        const std::vector<double> expected = run_2d(x, s.n1, s.n2, sign, true, FftPath::plain);
+        for (const FftPath path : paths) {
+          SCOPED_TRACE(std::string(detail::fft_path_name(path)) + " " + std::to_string(s.n1) + " x " +
+                       std::to_string(s.n2) + " sign=" + std::to_string(sign) + " NaN at " + std::to_string(at));
+          const std::vector<double> y = run_2d(x, s.n1, s.n2, sign, false, path);
+          ASSERT_TRUE(sign > 0 ? bits_equal(y, expected) : equal_up_to_nan_signs(y, expected));
+        }
+      }
     }
   }
 }

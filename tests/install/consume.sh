@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built tree into a fresh prefix and builds the consumer example
 # against it twice, as users would: through the CMake package and through
-# pkg-config, and checks the version and licence that both packages record.
+# pkg-config, and checks the version and licence that both packages record;
+# with a Python interpreter and the package's folder under the prefix as fourth
+# and fifth arguments, also imports the installed Python package from there.
 # Arguments: the build folder, the source folder and the project's version.
 set -euo pipefail
 build=$1
@@ -66,3 +68,18 @@ CMAKE
 fi
 grep -q '^ 1.00  1.00 1' "$work/cmake.out"
 echo "installed package consumed through CMake and pkg-config"
+
+if (($# >= 5)); then
+  site="$work/prefix/$5"
+  (cd "$work" && PYTHONPATH="$site" "$4" - "$site" <<'EOF'
+import pathlib, sys
+import numpy as np
+import lindhard
+assert pathlib.Path(lindhard.__file__).resolve().parent == (pathlib.Path(sys.argv[1]) / "lindhard").resolve()
+a = np.arange(8) + 0.5j
+assert np.allclose(lindhard.fft(a, -1), np.fft.fft(a), rtol=0, atol=1e-13)
+assert isinstance(lindhard.Model().chi0(0.5, 1.0, 2j), complex)
+EOF
+  )
+  echo "installed Python package imported from $5"
+fi

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <lindhard/fft/fft.hpp>
+#include <lindhard/fft/fft_2d.hpp>
 #include "transforms_support.hpp"
 
 namespace lindhard {
@@ -199,8 +201,56 @@ TEST(FixedSizeTransforms, Fourier16WarningDoesNotDependOnScale) {
   }
 }
 
-// An infinite imaginary part must not poison the real part of the same value:
-// the results are assembled from their two parts, never as re + i * im.
+// Each result is the FFT's pair (re, im) turned into re + i*im in complex
+// arithmetic: i*im = (0*im, 1*im) added to (re, 0), i.e. (re + 0*im, 0.0 + im).
+// The sums decide the signs of zeros (0.0 + -0.0 is +0; -0 + 0*im is +0 for
+// im >= +0). Inputs of signed zeros and a few equal magnitudes make the FFT
+// leave -0 parts behind; the library's own FFT with fresh tables gives the
+// pairs.
+TEST(FixedSizeTransforms, ResultsAreFormedAsRePlusITimesIm) {
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<int> coin(0, 1);
+  for (const auto& r : routines) {
+    for (int sign : {1, -1}) {
+      int negative_zeros = 0;
+      // Zeros of random signs alone, then a real impulse (imaginary part -0)
+      // among them.
+      for (const bool impulse : {false, true}) {
+        SCOPED_TRACE(std::string(r.name) + " sign " + std::to_string(sign) + (impulse ? " impulse" : " zeros"));
+        std::vector<cd> v(r.size);
+        for (cd& z : v) z = {coin(rng) != 0 ? -0.0 : 0.0, coin(rng) != 0 ? -0.0 : 0.0};
+        if (impulse) v[0] = {1.75, -0.0};
+        std::vector<double> packed;
+        for (const cd& z : v) {
+          packed.push_back(z.real());
+          packed.push_back(z.imag());
+        }
+        std::vector<int> index(16, 0);
+        std::vector<double> twiddle(32);
+        if (r.size == 64) {
+          std::vector<double*> rows;
+          for (int p = 0; p < 8; ++p) rows.push_back(packed.data() + 16 * p);
+          complex_fft_2d(8, 16, sign, rows.data(), index.data(), twiddle.data());
+        } else {
+          complex_fft(static_cast<int>(packed.size()), sign, packed.data(), index.data(), twiddle.data());
+        }
+        r.run(v, sign);
+        for (std::size_t k = 0; k < v.size(); ++k) {
+          const double re = packed[2 * k];
+          const double im = packed[2 * k + 1];
+          if ((re == 0.0 && std::signbit(re)) || (im == 0.0 && std::signbit(im))) ++negative_zeros;
+          const std::vector<double> got = {v[k].real(), v[k].imag()};
+          const std::vector<double> expected = {re + 0.0 * im, 0.0 + im};
+          EXPECT_TRUE(bits_equal(got, expected)) << k;
+        }
+      }
+      EXPECT_GT(negative_zeros, 0) << r.name << ": the inputs exercised no signed zero";
+    }
+  }
+}
+
+// An infinite imaginary part must not poison the real part of the same value
+// (0*inf would be NaN): there the real part is taken as it is.
 TEST(FixedSizeTransforms, InfiniteImaginaryPartLeavesRealPartFinite) {
   for (const auto& r : routines) {
     SCOPED_TRACE(r.name);

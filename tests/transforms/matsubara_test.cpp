@@ -176,6 +176,19 @@ TEST(MatsubaraTransforms, ClosedForms) {
   }
 }
 
+// The fixed-size transforms form each result as re + i*im in complex
+// arithmetic, whose imaginary part 0.0 + im is +0 for either zero: a cosine
+// series has imaginary parts +0, never the -0 the FFT leaves behind.
+TEST(MatsubaraTransforms, RealCosineSeriesHasPositiveZeroImaginaryParts) {
+  const std::vector<cd> out = transform("fermion_freq_to_tau", {1, 0, 0, 0});
+  ASSERT_EQ(out.size(), 8u);
+  for (std::size_t l = 0; l < out.size(); ++l) {
+    EXPECT_TRUE(std::isfinite(out[l].real())) << l;
+    EXPECT_EQ(out[l].imag(), 0.0) << l;
+    EXPECT_FALSE(std::signbit(out[l].imag())) << "imaginary part -0 at " << l;
+  }
+}
+
 TEST(MatsubaraTransforms, RealTimeValuesSurviveRoundTrip) {
   std::mt19937_64 rng(42);
   struct Pair {

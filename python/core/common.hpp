@@ -1,0 +1,68 @@
+// What the binding files share: array types, argument checks whose messages
+// name the argument, and the elementwise loop the broadcasting methods use.
+//
+// The pure-Python layer (python/lindhard/) converts and broadcasts the
+// caller's arguments and checks their dtypes; the functions here take
+// C-contiguous arrays of the exact dtype and check again what they rely on,
+// so that no call, however made, reaches the library outside its contract.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <complex>
+#include <cstddef>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace lindhard::python {
+
+namespace py = pybind11;
+using complex = std::complex<double>;
+
+// C-contiguous arrays of exactly T. pybind11 converts other arguments only by
+// numpy's safe casts; anything else is a TypeError.
+template <class T>
+using array = py::array_t<T, py::array::c_style>;
+
+[[noreturn]] inline void value_error(const std::string& message) { throw py::value_error(message); }
+
+// A shape as numpy prints it: (8, 8), (4,), ().
+inline std::string shape_text(const py::array& a) {
+  std::string text = "(";
+  for (py::ssize_t d = 0; d < a.ndim(); ++d) text += (d == 0 ? "" : ", ") + std::to_string(a.shape(d));
+  return text + (a.ndim() == 1 ? ",)" : ")");
+}
+
+// The FFT sign of the raw routines, as the Python functions take it: exactly
+// -1 (exp(-2 pi i jk/N), numpy.fft.fft) or +1.
+inline int checked_sign(const char* function, int sign) {
+  if (sign != -1 && sign != 1) value_error(std::string(function) + ": sign must be -1 or +1, got " + std::to_string(sign));
+  return sign;
+}
+
+inline std::vector<py::ssize_t> shape_of(const py::array& a) { return {a.shape(), a.shape() + a.ndim()}; }
+
+// out[i] = f(in[i]...) over 1-D arrays of one length, with the interpreter
+// free to run other threads meanwhile. f may throw; the exception reaches
+// Python once the lock is held again.
+template <class R, class F, class... A>
+array<R> map_elements(const char* function, F f, const array<A>&... in) {
+  const py::ssize_t n = (in.size(), ...);
+  if (((in.ndim() != 1 || in.size() != n) || ...)) {
+    value_error(std::string(function) + ": the arguments must be 1-D arrays of one length");
+  }
+  array<R> out(n);
+  R* o = out.mutable_data();
+  const auto pointers = std::make_tuple(in.data()...);
+  {
+    py::gil_scoped_release unlocked;
+    for (py::ssize_t i = 0; i < n; ++i) {
+      o[i] = std::apply([&](const A*... p) { return f(p[i]...); }, pointers);
+    }
+  }
+  return out;
+}
+
+}  // namespace lindhard::python

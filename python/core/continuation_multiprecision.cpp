@@ -1,0 +1,109 @@
+// The continued fraction through any number of points in any precision, and
+// the self-validating continuation of chi0. Built when the library's
+// multiprecision target (MPFR) is.
+#include <pybind11/complex.h>
+
+#include <algorithm>
+
+#include <lindhard/continuation/causality.hpp>
+#include <lindhard/continuation/pade_multiprecision.hpp>
+#include <lindhard/studies/continued_response_multiprecision.hpp>
+
+#include "common.hpp"
+
+namespace lindhard::python {
+namespace {
+
+std::span<const complex> span_of(const array<complex>& a) {
+  return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+array<complex> array_of(const std::vector<complex>& values) {
+  array<complex> out(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), out.mutable_data());
+  return out;
+}
+
+void require_1d(const char* function, const char* name, const array<complex>& a) {
+  if (a.ndim() != 1) value_error(std::string(function) + ": " + name + " must be 1-D, not of shape " + shape_text(a));
+}
+
+}  // namespace
+
+void bind_continuation(py::module_& m) {
+  m.attr("PADE_MIN_PRECISION") = PadeContinuation::min_precision;
+  m.attr("PADE_MAX_PRECISION") = PadeContinuation::max_precision;
+  m.attr("CONTINUATION_MAX_POINTS") = CONTINUATION_MAX_POINTS;
+  // A breakdown of the recursion is a property of the data (and the
+  // precision), so Python sees a ValueError.
+  py::register_exception<PadeBreakdown>(m, "PadeBreakdown", PyExc_ValueError);
+
+  py::class_<PadeContinuation>(m, "PadeContinuation")
+      .def(py::init([](const array<complex>& z, const array<complex>& u, int precision) {
+             require_1d("lindhard.pade", "z", z);
+             require_1d("lindhard.pade", "u", u);
+             const std::span<const complex> points = span_of(z);
+             const std::span<const complex> values = span_of(u);
+             py::gil_scoped_release unlocked;
+             return PadeContinuation(points, values, precision);
+           }),
+           py::arg("z"), py::arg("u"), py::arg("precision"))
+      .def_property_readonly("precision", &PadeContinuation::precision)
+      .def("__len__", &PadeContinuation::size)
+      .def("coefficients", [](const PadeContinuation& p) { return array_of(p.coefficients()); })
+      .def("coefficient_text", [](const PadeContinuation& p, std::size_t k) {
+        if (k >= p.coefficients().size()) value_error("coefficient index " + std::to_string(k) + " out of range");
+        return p.coefficient_text(k);
+      })
+      .def("evaluate",
+           [](const PadeContinuation& p, const array<complex>& w) {
+             require_1d("lindhard.Pade", "w", w);
+             array<complex> out(w.size());
+             const std::span<const complex> in = span_of(w);
+             const std::span<complex> o(out.mutable_data(), static_cast<std::size_t>(out.size()));
+             {
+               py::gil_scoped_release unlocked;
+               p.evaluate(in, o);
+             }
+             return out;
+           })
+      .def("poles",
+           [](const PadeContinuation& p) {
+             std::vector<complex> poles;
+             {
+               py::gil_scoped_release unlocked;
+               poles = p.poles();
+             }
+             return array_of(poles);
+           })
+      .def("residues", [](const PadeContinuation& p) {
+        std::vector<complex> residues;
+        {
+          py::gil_scoped_release unlocked;
+          residues = p.residues();
+        }
+        return array_of(residues);
+      });
+
+  m.def("causality_violations", [](const array<complex>& w, const array<complex>& values, double tolerance) {
+    const std::vector<std::size_t> found = causality_violations(span_of(w), span_of(values), tolerance);
+    py::array_t<py::ssize_t> out(static_cast<py::ssize_t>(found.size()));
+    std::copy(found.begin(), found.end(), out.mutable_data());
+    return out;
+  });
+
+  m.def("continued_chi0", [](const ModelParameters& p, double qx, double qy, int n_points, int precision,
+                             const array<complex>& w) {
+    require_1d("lindhard.Model.continued_chi0", "w", w);
+    const std::span<const complex> frequencies = span_of(w);
+    ContinuedResponse result;
+    {
+      py::gil_scoped_release unlocked;
+      result = continued_chi0(p, qx, qy, n_points, precision, frequencies);
+    }
+    return py::make_tuple(array_of(result.continued), array_of(result.exact), result.max_error, result.l1_error,
+                          result.coefficient_count);
+  });
+}
+
+}  // namespace lindhard::python

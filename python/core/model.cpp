@@ -1,0 +1,162 @@
+// The model, its response over the zone, the filling and the instability.
+// Every function takes a validated Parameters object; the array forms loop
+// over 1-D arrays of one length (the Python layer broadcasts), with the
+// interpreter released.
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <pybind11/complex.h>
+#include <pybind11/stl.h>
+
+#include <lindhard/model/filling.hpp>
+#include <lindhard/model/grid.hpp>
+#include <lindhard/model/parametric.hpp>
+#include <lindhard/studies/instability.hpp>
+
+#include "common.hpp"
+
+namespace lindhard::python {
+namespace {
+
+using Parameters = ModelParameters;
+
+DegenerateTerms degenerate_of(bool limit) { return limit ? DegenerateTerms::limit : DegenerateTerms::drop; }
+
+// The Python layer's codes for the three responses: 0 chi0, 1 chi_s, 2 chi_c.
+Response response_of(int code) {
+  if (code < 0 || code > 2) value_error("response code " + std::to_string(code) + " is not 0, 1 or 2");
+  return code == 1 ? Response::spin : code == 2 ? Response::charge : Response::bare;
+}
+
+complex response_at(const Parameters& p, Response response, double qx, double qy, complex z, DegenerateTerms d) {
+  switch (response) {
+    case Response::spin:
+      return rpa_spin_susceptibility(p, qx, qy, z, d);
+    case Response::charge:
+      return rpa_charge_susceptibility(p, qx, qy, z, d);
+    case Response::bare:
+      break;
+  }
+  return bare_susceptibility(p, qx, qy, z, d);
+}
+
+// The vector's storage handed to numpy without a copy: the array keeps the
+// vector alive.
+array<complex> adopt(std::vector<complex>&& values, std::vector<py::ssize_t> shape) {
+  auto owned = std::make_unique<std::vector<complex>>(std::move(values));
+  complex* data = owned->data();
+  py::capsule owner(owned.get(), [](void* p) { delete static_cast<std::vector<complex>*>(p); });
+  owned.release();
+  return array<complex>(std::move(shape), data, owner);
+}
+
+py::object instability_tuple(double value, const LeadingInstability& instability) {
+  return py::make_tuple(value, py::make_tuple(instability.qx, instability.qy));
+}
+
+}  // namespace
+
+void bind_model(py::module_& m) {
+  m.attr("MAX_LATTICE_SIZE") = MAX_LATTICE_SIZE;
+
+  py::class_<Parameters>(m, "Parameters")
+      .def(py::init([](int lattice_size, double beta, double hubbard_u, double hopping, double next_hopping,
+                       double energy_offset, double chemical_potential) {
+             const Parameters p{lattice_size, beta, hubbard_u, hopping, next_hopping, energy_offset, chemical_potential};
+             validate(p);
+             return p;
+           }),
+           py::arg("lattice_size"), py::arg("beta"), py::arg("hubbard_u"), py::arg("hopping"),
+           py::arg("next_hopping"), py::arg("energy_offset"), py::arg("chemical_potential"))
+      .def_readonly("lattice_size", &Parameters::lattice_size)
+      .def_readonly("beta", &Parameters::beta)
+      .def_readonly("hubbard_u", &Parameters::hubbard_u)
+      .def_readonly("hopping", &Parameters::hopping)
+      .def_readonly("next_hopping", &Parameters::next_hopping)
+      .def_readonly("energy_offset", &Parameters::energy_offset)
+      .def_readonly("chemical_potential", &Parameters::chemical_potential);
+
+  // Scalar forms: one call, no arrays, for the small calls of scripts.
+  m.def("band_energy_scalar", [](const Parameters& p, double kx, double ky) { return band_energy(p, kx, ky); });
+  m.def("fermi_function_scalar", [](const Parameters& p, double e) { return fermi_function(p, e); });
+  m.def("green_function_scalar",
+        [](const Parameters& p, double kx, double ky, complex z) { return bare_green_function(p, kx, ky, z); });
+  m.def("response_scalar", [](const Parameters& p, double qx, double qy, complex z, int code, bool limit) {
+    const Response response = response_of(code);
+    py::gil_scoped_release unlocked;
+    return response_at(p, response, qx, qy, z, degenerate_of(limit));
+  });
+
+  m.def("band_energy", [](const Parameters& p, const array<double>& kx, const array<double>& ky) {
+    return map_elements<double>("lindhard.Model.band_energy", [&p](double x, double y) { return band_energy(p, x, y); },
+                                kx, ky);
+  });
+  m.def("fermi_function", [](const Parameters& p, const array<double>& e) {
+    return map_elements<double>("lindhard.Model.fermi_function", [&p](double x) { return fermi_function(p, x); }, e);
+  });
+  m.def("green_function",
+        [](const Parameters& p, const array<double>& kx, const array<double>& ky, const array<complex>& z) {
+          return map_elements<complex>(
+              "lindhard.Model.green_function",
+              [&p](double x, double y, complex w) { return bare_green_function(p, x, y, w); }, kx, ky, z);
+        });
+  m.def("response", [](const Parameters& p, const array<double>& qx, const array<double>& qy,
+                       const array<complex>& z, int code, bool limit) {
+    const Response response = response_of(code);
+    const DegenerateTerms d = degenerate_of(limit);
+    return map_elements<complex>(
+        "lindhard.Model.chi0", [&p, response, d](double x, double y, complex w) { return response_at(p, response, x, y, w, d); },
+        qx, qy, z);
+  });
+
+  m.def("response_grid", [](const Parameters& p, const array<complex>& z, int code, bool limit, int threads) {
+    if (z.ndim() != 1) value_error("lindhard.Model.chi0_grid: z must be a scalar or 1-D");
+    GridOptions options;
+    options.degenerate = degenerate_of(limit);
+    options.threads = threads;
+    const Response kind = response_of(code);
+    std::span<const complex> frequencies(z.data(), static_cast<std::size_t>(z.size()));
+    std::vector<complex> values;
+    {
+      py::gil_scoped_release unlocked;
+      values = susceptibility_grid(p, frequencies, kind, options);
+    }
+    const py::ssize_t size = p.lattice_size;
+    return adopt(std::move(values), {z.size(), size, size});
+  });
+
+  m.def("density", [](const Parameters& p) {
+    py::gil_scoped_release unlocked;
+    return density(p);
+  });
+  m.def("at_density", [](const Parameters& p, double n) {
+    py::gil_scoped_release unlocked;
+    return at_density(p, n);
+  });
+
+  m.def("leading_instability", [](const Parameters& p, int threads) {
+    LeadingInstability found;
+    {
+      py::gil_scoped_release unlocked;
+      found = leading_instability(p, threads);
+    }
+    return instability_tuple(found.critical_interaction, found);
+  });
+  m.def("ordering_temperature", [](const Parameters& p, double minimum_temperature, std::optional<double> density,
+                                   int threads) -> py::object {
+    OrderingOptions options;
+    options.minimum_temperature = minimum_temperature;
+    options.threads = threads;
+    options.fixed_density = density;
+    std::optional<OrderingTemperature> found;
+    {
+      py::gil_scoped_release unlocked;
+      found = ordering_temperature(p, options);
+    }
+    if (!found) return py::none();
+    return instability_tuple(found->temperature, found->instability);
+  });
+}
+
+}  // namespace lindhard::python

@@ -1,0 +1,25 @@
+// The extension lindhard._core. Its functions are documented, converted and
+// broadcast by the pure-Python package around it (python/lindhard/).
+#include "common.hpp"
+
+namespace lindhard::python {
+void bind_transforms(py::module_& m);
+void bind_model(py::module_& m);
+void bind_raw_for_tests(py::module_& m);
+void bind_timing(py::module_& m);
+#if defined(LINDHARD_PYTHON_MULTIPRECISION)
+void bind_continuation(py::module_& m);
+#endif
+}  // namespace lindhard::python
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The compiled core of the lindhard package; use the package, not this module.";
+  lindhard::python::bind_transforms(m);
+  lindhard::python::bind_model(m);
+#if defined(LINDHARD_PYTHON_MULTIPRECISION)
+  lindhard::python::bind_continuation(m);
+#endif
+  auto raw = m.def_submodule("_raw", "The library's raw routines for the tests' bit-for-bit comparisons, and C++ timings for the benchmark.");
+  lindhard::python::bind_raw_for_tests(raw);
+  lindhard::python::bind_timing(raw);
+}

@@ -1,0 +1,607 @@
+"""lindhard: Lindhard and RPA susceptibilities of the square-lattice Hubbard
+model, its own radix-4 FFT and the Matsubara and lattice transforms, from numpy.
+
+Every function returns new arrays and leaves its arguments unchanged. The
+model's methods broadcast their arguments like numpy's own functions: scalars
+in, a scalar out; arrays in, an array of the broadcast shape out. Arguments are
+converted to float64 or complex128 only where numpy calls the cast safe;
+anything else raises TypeError, and values outside a function's domain raise
+ValueError, each naming the argument and the value. Long computations release
+the interpreter's lock, so other Python threads run meanwhile.
+
+Conventions (README's conventions table): sign=-1 is exp(-2 pi i jk/N), which
+is numpy.fft.fft; no transform normalises except where stated; chi0 carries no
+sign in front and no spin factor, so chi_s = chi0 / (1 - U chi0).
+"""
+
+import numbers as _numbers
+import operator as _operator
+
+import numpy as _np
+
+from lindhard import _core
+
+__all__ = [
+    "Model",
+    "fft",
+    "fft2",
+    "fourier_4",
+    "fourier_16",
+    "fourier_8x8",
+    "lattice_fourier",
+    "fermion_tau_to_freq",
+    "fermion_freq_to_tau",
+    "boson_tau_to_freq",
+    "boson_freq_to_tau",
+]
+
+__version__ = "0.1.0"
+
+_INT32 = (-(2**31), 2**31 - 1)
+
+
+# Conversions at the boundary. Each names the function and the argument.
+
+
+def _array(function, name, value, dtype):
+    """value as a C-contiguous array of dtype, if numpy calls the cast safe."""
+    try:
+        a = _np.asarray(value)
+    except (ValueError, TypeError) as error:
+        raise ValueError(f"{function}: {name} is not an array of numbers: {error}") from None
+    if a.dtype == object or not _np.can_cast(a.dtype, dtype, casting="safe"):
+        raise TypeError(
+            f"{function}: {name} has dtype {a.dtype}, which does not convert safely to "
+            f"{_np.dtype(dtype).name} (value {_short(value)})"
+        )
+    return _np.asarray(a, dtype=dtype, order="C")
+
+
+def _short(value):
+    text = repr(value)
+    return text if len(text) <= 60 else text[:57] + "..."
+
+
+def _int(function, name, value):
+    try:
+        v = _operator.index(value)
+    except TypeError:
+        raise TypeError(f"{function}: {name} must be an integer, not {_short(value)}") from None
+    if not _INT32[0] <= v <= _INT32[1]:
+        raise ValueError(f"{function}: {name} = {v} is out of range")
+    return v
+
+
+def _real(function, name, value):
+    if not isinstance(value, _numbers.Real):
+        raise TypeError(f"{function}: {name} must be a real number, not {_short(value)}")
+    try:
+        return float(value)
+    except OverflowError:
+        raise ValueError(f"{function}: {name} = {_short(value)} is too large for a double") from None
+
+
+def _sign(function, value):
+    sign = _int(function, "sign", value)
+    if sign not in (-1, 1):
+        raise ValueError(f"{function}: sign must be -1 or +1, not {sign}")
+    return sign
+
+
+def _degenerate(function, value):
+    if not isinstance(value, str):
+        raise TypeError(f"{function}: degenerate must be 'drop' or 'limit', not {_short(value)}")
+    if value not in ("drop", "limit"):
+        raise ValueError(f"{function}: degenerate must be 'drop' or 'limit', not {value!r}")
+    return value == "limit"
+
+
+def _threads(function, value):
+    threads = _int(function, "threads", value)
+    if threads < 0:
+        raise ValueError(f"{function}: threads must be 0 (all cores) or positive, not {threads}")
+    return threads
+
+
+# Python's own numbers take the scalar path: one call with no arrays.
+_REAL_TYPES = (float, int)
+_COMPLEX_TYPES = (float, int, complex)
+
+
+def _scalars(reals, complexes=()):
+    """The arguments as float and complex when all are Python numbers (numpy's
+    float64 and complex128 scalars are such), else None."""
+    if all(isinstance(v, _REAL_TYPES) for v in reals) and all(isinstance(v, _COMPLEX_TYPES) for v in complexes):
+        try:
+            return [float(v) for v in reals] + [complex(v) for v in complexes]
+        except OverflowError:
+            return None  # the array path reports it
+    return None
+
+
+def _broadcast(function, kernel, arguments):
+    """kernel over arguments = [(name, value, dtype), ...] broadcast together.
+
+    The kernel receives 1-D arrays of one length and returns one; the result
+    takes the broadcast shape, and a 0-d result becomes a scalar.
+    """
+    arrays = [_array(function, name, value, dtype) for name, value, dtype in arguments]
+    shape = arrays[0].shape
+    if any(a.shape != shape for a in arrays):
+        try:
+            shape = _np.broadcast_shapes(*(a.shape for a in arrays))
+        except ValueError:
+            shapes = ", ".join(f"{name} {a.shape}" for (name, _, _), a in zip(arguments, arrays))
+            raise ValueError(f"{function}: shapes do not broadcast together: {shapes}") from None
+    # C-contiguous already; a broadcast view becomes a contiguous copy.
+    flat = [(a if a.shape == shape else _np.broadcast_to(a, shape)).reshape(-1) for a in arrays]
+    result = kernel(*flat).reshape(shape)
+    return result[()] if result.ndim == 0 else result
+
+
+# Transforms. fft and fft2 act on the last axis (axes) of arrays of any rank,
+# as numpy's do.
+
+
+def fft(a, sign):
+    """X_k = sum_j a_j exp(sign 2 pi i jk/N) along the last axis, unnormalised.
+
+    sign is -1 (numpy.fft.fft) or +1 (N times numpy.fft.ifft). N must be a
+    power of two. Bit for bit the library's complex_fft. Returns a new
+    complex128 array of a's shape.
+    """
+    return _core.fft(_array("lindhard.fft", "a", a, _np.complex128), _sign("lindhard.fft", sign))
+
+
+def fft2(a, sign):
+    """The 2-D transform of the last two axes, unnormalised (sign as in fft).
+
+    sign=-1 is numpy.fft.fft2; both extents must be powers of two. Bit for bit
+    the library's complex_fft_2d.
+    """
+    return _core.fft2(_array("lindhard.fft2", "a", a, _np.complex128), _sign("lindhard.fft2", sign))
+
+
+def fourier_4(a, sign):
+    """The 4-point transform of an array of shape (4,), unnormalised."""
+    f = "lindhard.fourier_4"
+    return _core.fourier_4(_array(f, "a", a, _np.complex128), _sign(f, sign))
+
+
+def fourier_16(a, sign, divide_by_16=False):
+    """The 16-point transform of an array of shape (16,), times 1/16 if divide_by_16."""
+    f = "lindhard.fourier_16"
+    if not isinstance(divide_by_16, (bool, _np.bool_)):
+        raise TypeError(f"{f}: divide_by_16 must be True or False, not {_short(divide_by_16)}")
+    return _core.fourier_16(_array(f, "a", a, _np.complex128), _sign(f, sign), bool(divide_by_16))
+
+
+def fourier_8x8(a, sign):
+    """The 2-D transform of an 8 x 8 array, unnormalised (numpy.fft.fft2 for sign=-1)."""
+    f = "lindhard.fourier_8x8"
+    return _core.fourier_8x8(_array(f, "a", a, _np.complex128), _sign(f, sign))
+
+
+def lattice_fourier(a, sign):
+    """Real space <-> momentum on every slice a[:, :, i] of an (8, 8, n) array.
+
+    sign=-1: F(k) = sum_r exp(-i k.r) f(r), numpy.fft.fft2(a, axes=(0, 1)).
+    sign=+1: f(r) = (1/64) sum_k exp(+i k.r) F(k), numpy.fft.ifft2(a, axes=(0, 1)).
+    The two are exact inverses; for n = 4, 5, 8 these are bit for bit the
+    library's lattice_fourier_fermion, _boson and _tau with direction -sign.
+    """
+    f = "lindhard.lattice_fourier"
+    return _core.lattice_fourier(_array(f, "a", a, _np.complex128), _sign(f, sign))
+
+
+def _matsubara(name, a, beta):
+    f = f"lindhard.{name}"
+    return getattr(_core, name)(_array(f, "a", a, _np.complex128), _real(f, "beta", beta))
+
+
+def fermion_tau_to_freq(a, beta=1.0):
+    """G(i omega_n), n = 0..3, from G(tau_l), l = 0..7, along the last axis:
+    G(i omega_n) = (beta/8) sum_l exp(i omega_n tau_l) G(tau_l), with
+    tau_l = l beta/8 and omega_n = (2n+1) pi/beta.
+
+    a has shape (..., 8), the result (..., 4); on an (8, 8, 8) array this is
+    the library's fermion_tau_freq_all, bit for bit. beta defaults to the
+    library's built-in 1.
+    """
+    return _matsubara("fermion_tau_to_freq", a, beta)
+
+
+def fermion_freq_to_tau(a, beta=1.0):
+    """G(tau_l), l = 0..7, from G(i omega_n), n = 0..3 (shape (..., 4) -> (..., 8)),
+    taking G(i omega_{-n-1}) = conj G(i omega_n): the inverse of fermion_tau_to_freq."""
+    return _matsubara("fermion_freq_to_tau", a, beta)
+
+
+def boson_tau_to_freq(a, beta=1.0):
+    """chi(i nu_m), m = 0..4, nu_m = 2 pi m/beta, from chi(tau_l): shape (..., 8) -> (..., 5)."""
+    return _matsubara("boson_tau_to_freq", a, beta)
+
+
+def boson_freq_to_tau(a, beta=1.0):
+    """chi(tau_l), l = 0..7, from chi(i nu_m), m = 0..4: shape (..., 5) -> (..., 8).
+    The imaginary parts at nu_0 and nu_4 are ignored (a real chi(tau) has none)."""
+    return _matsubara("boson_freq_to_tau", a, beta)
+
+
+# The model.
+
+_FIELDS = (
+    "lattice_size",
+    "beta",
+    "hubbard_u",
+    "hopping",
+    "next_hopping",
+    "energy_offset",
+    "chemical_potential",
+)
+
+_RESPONSES = {"chi0": 0, "chi_spin": 1, "chi_charge": 2}
+
+
+class Model:
+    """The one-band Hubbard model on an L x L square lattice.
+
+    Band eps(k) = 2t (cos kx + cos ky) + 4t' cos kx cos ky + offset - mu on the
+    momenta k = (i, j) 2 pi/L, with t = hopping, t' = next_hopping, offset =
+    energy_offset and mu = chemical_potential; beta is the inverse temperature
+    and hubbard_u the U of the RPA responses. The defaults are the library's
+    built-in model, whose results the methods reproduce bit for bit.
+
+    The parameters are read-only attributes; replace(...) gives a model with
+    some of them changed. Invalid values (not finite, lattice_size outside
+    1 .. 32768, beta <= 0) raise ValueError naming the field and the value.
+    """
+
+    __slots__ = ("_p",)
+
+    def __init__(
+        self,
+        lattice_size=8,
+        beta=1.0,
+        hubbard_u=2.0,
+        hopping=-1.0,
+        next_hopping=0.0,
+        energy_offset=3.0,
+        chemical_potential=0.0,
+    ):
+        f = "lindhard.Model"
+        self._p = _core.Parameters(
+            lattice_size=_int(f, "lattice_size", lattice_size),
+            beta=_real(f, "beta", beta),
+            hubbard_u=_real(f, "hubbard_u", hubbard_u),
+            hopping=_real(f, "hopping", hopping),
+            next_hopping=_real(f, "next_hopping", next_hopping),
+            energy_offset=_real(f, "energy_offset", energy_offset),
+            chemical_potential=_real(f, "chemical_potential", chemical_potential),
+        )
+
+    @classmethod
+    def _from_parameters(cls, parameters):
+        model = cls.__new__(cls)
+        model._p = parameters
+        return model
+
+    @classmethod
+    def at_density(cls, n, **parameters):
+        """The model with the given parameters whose chemical potential gives
+        n electrons per site and spin (0 < n < 1; half filling is 0.5), to
+        |density - n| <= 1e-12."""
+        f = "lindhard.Model.at_density"
+        if "chemical_potential" in parameters:
+            raise TypeError(f"{f}: chemical_potential is what at_density solves for; do not pass it")
+        n = _real(f, "n", n)
+        if not 0 < n < 1:
+            raise ValueError(f"{f}: n = {n!r} is outside (0, 1)")
+        return cls._from_parameters(_core.at_density(cls(**parameters)._p, n))
+
+    def replace(self, **changes):
+        """A model with the given parameters changed and the others kept."""
+        unknown = set(changes) - set(_FIELDS)
+        if unknown:
+            raise TypeError(f"lindhard.Model.replace: unknown parameter {sorted(unknown)[0]!r}")
+        values = {name: getattr(self, name) for name in _FIELDS}
+        values.update(changes)
+        return Model(**values)
+
+    lattice_size = property(lambda self: self._p.lattice_size, doc="L, sites along one axis")
+    beta = property(lambda self: self._p.beta, doc="inverse temperature 1/T")
+    hubbard_u = property(lambda self: self._p.hubbard_u, doc="U of the RPA responses")
+    hopping = property(lambda self: self._p.hopping, doc="t, nearest neighbours")
+    next_hopping = property(lambda self: self._p.next_hopping, doc="t', diagonal neighbours")
+    energy_offset = property(lambda self: self._p.energy_offset, doc="constant added to every band energy")
+    chemical_potential = property(lambda self: self._p.chemical_potential, doc="mu, subtracted from every energy")
+
+    def _key(self):
+        return tuple(getattr(self, name) for name in _FIELDS)
+
+    def __repr__(self):
+        return "lindhard.Model(" + ", ".join(f"{name}={getattr(self, name)!r}" for name in _FIELDS) + ")"
+
+    def __eq__(self, other):
+        return self._key() == other._key() if isinstance(other, Model) else NotImplemented
+
+    def __hash__(self):
+        return hash(self._key())
+
+    def __reduce__(self):
+        return (Model, self._key())
+
+    # Pointwise functions.
+
+    def band_energy(self, kx, ky):
+        """eps(k) at the momenta (kx, ky), which broadcast together."""
+        scalars = _scalars((kx, ky))
+        if scalars is not None:
+            return _core.band_energy_scalar(self._p, *scalars)
+        return _broadcast(
+            "lindhard.Model.band_energy",
+            lambda x, y: _core.band_energy(self._p, x, y),
+            [("kx", kx, _np.float64), ("ky", ky, _np.float64)],
+        )
+
+    def fermi_function(self, e):
+        """1 / (exp(beta e) + 1) at the energies e."""
+        scalars = _scalars((e,))
+        if scalars is not None:
+            return _core.fermi_function_scalar(self._p, *scalars)
+        return _broadcast(
+            "lindhard.Model.fermi_function",
+            lambda x: _core.fermi_function(self._p, x),
+            [("e", e, _np.float64)],
+        )
+
+    def green_function(self, kx, ky, z):
+        """G0(k, z) = 1 / (z - eps(k)); a zero divisor gives a non-finite value."""
+        scalars = _scalars((kx, ky), (z,))
+        if scalars is not None:
+            return _core.green_function_scalar(self._p, *scalars)
+        return _broadcast(
+            "lindhard.Model.green_function",
+            lambda x, y, w: _core.green_function(self._p, x, y, w),
+            [("kx", kx, _np.float64), ("ky", ky, _np.float64), ("z", z, _np.complex128)],
+        )
+
+    def _response(self, name, qx, qy, z, degenerate):
+        f = f"lindhard.Model.{name}"
+        limit = _degenerate(f, degenerate)
+        response = _RESPONSES[name]
+        scalars = _scalars((qx, qy), (z,))
+        if scalars is not None:
+            return _core.response_scalar(self._p, *scalars, response, limit)
+        return _broadcast(
+            f,
+            lambda x, y, w: _core.response(self._p, x, y, w, response, limit),
+            [("qx", qx, _np.float64), ("qy", qy, _np.float64), ("z", z, _np.complex128)],
+        )
+
+    def chi0(self, qx, qy, z, degenerate="drop"):
+        """The Lindhard bubble chi0(q, z) = (1/L^2) sum_k [f(eps(k+q)) - f(eps(k))] / (z - eps(k+q) + eps(k)).
+
+        z is any complex frequency: i nu_m = 2 pi i m / beta on the imaginary
+        axis, omega + i delta just above the real one. degenerate="drop" skips
+        a term whose denominator is exactly zero (the library's rule);
+        degenerate="limit" replaces it at z = 0 by its limit -f'(eps), the
+        static response the Stoner criterion needs.
+        """
+        return self._response("chi0", qx, qy, z, degenerate)
+
+    def chi_spin(self, qx, qy, z, degenerate="drop"):
+        """The RPA spin response chi0 / (1 - U chi0)."""
+        return self._response("chi_spin", qx, qy, z, degenerate)
+
+    def chi_charge(self, qx, qy, z, degenerate="drop"):
+        """The RPA charge response chi0 / (1 + U chi0)."""
+        return self._response("chi_charge", qx, qy, z, degenerate)
+
+    def density(self):
+        """Electrons per site and spin, (1/L^2) sum_k f(eps(k)); half filling is 0.5."""
+        return _core.density(self._p)
+
+    # The whole zone.
+
+    def _grid(self, name, z, degenerate, threads):
+        f = f"lindhard.Model.{name}_grid"
+        limit = _degenerate(f, degenerate)
+        threads = _threads(f, threads)
+        z = _array(f, "z", z, _np.complex128)
+        if z.ndim > 1:
+            raise ValueError(f"{f}: z must be a scalar or 1-D, not of shape {z.shape}")
+        grid = _core.response_grid(self._p, z.reshape(-1), _RESPONSES[name], limit, threads)
+        return grid[0] if z.ndim == 0 else grid
+
+    def chi0_grid(self, z, degenerate="drop", threads=0):
+        """chi0 at every lattice q = (i, j) 2 pi/L: complex128 of shape (L, L)
+        for a scalar z, (len(z), L, L) for a 1-D z, element [..., i, j] at
+        q = (i, j) 2 pi/L. The band is tabulated so that symmetry-related
+        energies are equal bit for bit; values agree with chi0() to rounding
+        away from degenerate terms (model/grid.hpp). threads=0 uses every core;
+        the result is the same whatever the count.
+        """
+        return self._grid("chi0", z, degenerate, threads)
+
+    def chi_spin_grid(self, z, degenerate="drop", threads=0):
+        """chi_s over the zone, laid out as chi0_grid."""
+        return self._grid("chi_spin", z, degenerate, threads)
+
+    def chi_charge_grid(self, z, degenerate="drop", threads=0):
+        """chi_c over the zone, laid out as chi0_grid."""
+        return self._grid("chi_charge", z, degenerate, threads)
+
+    # The instability.
+
+    def leading_instability(self, threads=0):
+        """(u_c, (qx, qy)): the wave vector q* maximising the static chi0(q, 0)
+        (degenerate terms at their limit) and the critical interaction
+        u_c = 1 / chi0(q*, 0) of the spin channel at this temperature and
+        filling. The model's own hubbard_u is not used."""
+        threads = _threads("lindhard.Model.leading_instability", threads)
+        return _core.leading_instability(self._p, threads)
+
+    def ordering_temperature(self, hubbard_u=None, minimum_temperature=1e-3, density=None, threads=0):
+        """(t_star, (qx, qy)): the highest temperature at which
+        U max_q chi0(q, 0; T) = 1, with U = hubbard_u (the model's by default)
+        and the model's band, and the ordering wave vector there; None when
+        the paramagnet is stable down to minimum_temperature. The model's beta
+        is not used. The chemical potential is the model's at every
+        temperature, or, with density given (0 < density < 1), solved at every
+        temperature for that filling."""
+        f = "lindhard.Model.ordering_temperature"
+        parameters = self._p if hubbard_u is None else self.replace(hubbard_u=_real(f, "hubbard_u", hubbard_u))._p
+        density = None if density is None else _real(f, "density", density)
+        return _core.ordering_temperature(
+            parameters, _real(f, "minimum_temperature", minimum_temperature), density, _threads(f, threads)
+        )
+
+    def continued_chi0(self, qx, qy, w, n_points=32, precision=256, full_output=False):
+        """chi0(q, w) continued from the Matsubara axis: chi0 at the bosonic
+        frequencies i nu_1 .. i nu_{n_points} (nu_m = 2 pi m/beta) summed in
+        `precision` bits (53: double, 64: long double, more: MPFR), fitted by
+        the n_points-point Pade continued fraction in the same precision, and
+        evaluated at the complex frequencies w (for the real axis,
+        w = omega + 1j * delta with delta > 0). Returns complex128 of w's shape.
+
+        The data carry the fit's precision because the fraction's coefficients
+        lose digits geometrically with n_points: from data in double the
+        continuation of many points is wrong however it is fitted.
+        With full_output=True, returns (continued, details), details holding
+        the exact chi0 at w ("exact", the same lattice sum in long double),
+        "max_error", "l1_error" (the trapezoidal integral of |continued -
+        exact| over Re w, in the order of Re w) and "coefficient_count".
+        Raises lindhard.PadeBreakdown (a ValueError) when the recursion breaks
+        down in that precision.
+        """
+        f = "lindhard.Model.continued_chi0"
+        qx, qy = _real(f, "qx", qx), _real(f, "qy", qy)
+        n_points = _int(f, "n_points", n_points)
+        precision = _int(f, "precision", precision)
+        _require_range(f, "n_points", n_points, 1, _core.CONTINUATION_MAX_POINTS)
+        _require_range(f, "precision", precision, _core.PADE_MIN_PRECISION, _core.PADE_MAX_PRECISION)
+        w = _array(f, "w", w, _np.complex128)
+        continued, exact, max_error, l1_error, count = _core.continued_chi0(
+            self._p, qx, qy, n_points, precision, w.reshape(-1)
+        )
+        continued = continued.reshape(w.shape)
+        result = continued[()] if w.ndim == 0 else continued
+        if not full_output:
+            return result
+        exact = exact.reshape(w.shape)
+        details = {
+            "exact": exact[()] if w.ndim == 0 else exact,
+            "max_error": max_error,
+            "l1_error": l1_error,
+            "coefficient_count": count,
+        }
+        return result, details
+
+
+def _require_range(function, name, value, low, high):
+    if not low <= value <= high:
+        raise ValueError(f"{function}: {name} = {value} is outside {low} .. {high}")
+
+
+class Pade:
+    """The Pade continued fraction through the points (z_k, u_k):
+    P(w) = a_0 / (1 + a_1 (w - z_0) / (1 + a_2 (w - z_1) / (... / (1 + a_{N-1} (w - z_{N-2}))))),
+    coefficients by the Vidberg-Serene recursion, computed and evaluated in
+    `precision` bits. Made by lindhard.pade(z, u, precision).
+
+    Calling it on an array of w gives complex128 of w's shape (a scalar for a
+    scalar). coefficients: a_0 .. a_{M-1} rounded to complex128 (M may be below
+    N when the data are a rational function of lower degree);
+    coefficients_text: each as the string "re im" with every digit of the
+    working precision, so the exact coefficients of a high-precision fit are at
+    hand without any multiprecision package. poles() and residues(): of the
+    fraction as a rational function, in the working precision, rounded.
+    """
+
+    __slots__ = ("_c", "_z")
+
+    def __init__(self, *args, **kwargs):
+        raise TypeError("make a Pade fraction with lindhard.pade(z, u, precision)")
+
+    @property
+    def precision(self):
+        """Bits of the working precision (53 is double)."""
+        return self._c.precision
+
+    @property
+    def points(self):
+        """The points z_k, complex128."""
+        return self._z.copy()
+
+    @property
+    def coefficients(self):
+        return self._c.coefficients()
+
+    @property
+    def coefficients_text(self):
+        return [self._c.coefficient_text(k) for k in range(len(self._c.coefficients()))]
+
+    def __len__(self):
+        return len(self._c)
+
+    def __call__(self, w):
+        w = _array("lindhard.Pade", "w", w, _np.complex128)
+        out = self._c.evaluate(w.reshape(-1)).reshape(w.shape)
+        return out[()] if w.ndim == 0 else out
+
+    def poles(self):
+        """The roots of the fraction's denominator (sorted by real part, then
+        imaginary part): its poles, unless a root of the numerator cancels one."""
+        return self._c.poles()
+
+    def residues(self):
+        """The residue A(p)/B'(p) at each of poles()."""
+        return self._c.residues()
+
+    def causality_violations(self, w, tolerance=0.0):
+        """Indices of the w (upper half-plane, Re w != 0) where Im P(w) has the
+        sign a causal response of this library's convention cannot have
+        (Im chi >= 0 for Re w > 0, <= 0 for Re w < 0), beyond tolerance."""
+        f = "lindhard.Pade.causality_violations"
+        w = _array(f, "w", w, _np.complex128).reshape(-1)
+        tolerance = _real(f, "tolerance", tolerance)
+        if not tolerance >= 0:
+            raise ValueError(f"{f}: tolerance = {tolerance!r} must be a non-negative number")
+        return _core.causality_violations(w, self._c.evaluate(w), tolerance)
+
+    def __repr__(self):
+        return f"<lindhard.Pade of {len(self)} points, {self.precision} bits>"
+
+
+def pade(z, u, precision=53):
+    """The Pade continued fraction through the points (z[k], u[k]) (1-D, of one
+    length >= 1, finite, the z distinct), computed in `precision` bits: 53 is
+    double, 64 long double, anything up to 4096 multiple precision (MPFR).
+    Returns a callable lindhard.Pade. Raises lindhard.PadeBreakdown (a
+    ValueError) when a coefficient comes out infinite or NaN at some level.
+    """
+    f = "lindhard.pade"
+    z = _array(f, "z", z, _np.complex128)
+    u = _array(f, "u", u, _np.complex128)
+    precision = _int(f, "precision", precision)
+    for name, a in (("z", z), ("u", u)):
+        if a.ndim != 1 or a.size == 0:
+            raise ValueError(f"{f}: {name} must be 1-D with at least one value, not of shape {a.shape}")
+        bad = _np.flatnonzero(~_np.isfinite(a))
+        if bad.size:
+            raise ValueError(f"{f}: {name}[{bad[0]}] = {a[bad[0]]!r} is not finite")
+    if z.shape != u.shape:
+        raise ValueError(f"{f}: z has {z.size} points but u has {u.size} values")
+    _require_range(f, "precision", precision, _core.PADE_MIN_PRECISION, _core.PADE_MAX_PRECISION)
+    fraction = object.__new__(Pade)
+    fraction._c = _core.PadeContinuation(z, u, precision)
+    fraction._z = z.copy()
+    return fraction
+
+
+if hasattr(_core, "PadeContinuation"):
+    PadeBreakdown = _core.PadeBreakdown
+    __all__ += ["pade", "Pade", "PadeBreakdown"]
+else:  # built without the multiprecision library (MPFR)
+    del pade, Pade, Model.continued_chi0
