@@ -2,7 +2,8 @@
 # (MPFR), a library of its own so that lindhard::lindhard keeps needing only
 # the standard library. Built when MPFR and GMP are found (Debian: libmpfr-dev).
 option(LINDHARD_MULTIPRECISION "Build lindhard::multiprecision when MPFR is found (default: ON)" ON)
-if(LINDHARD_MULTIPRECISION)
+# CMAKE_DISABLE_FIND_PACKAGE_MPFR hides MPFR, as it would a find_package.
+if(LINDHARD_MULTIPRECISION AND NOT CMAKE_DISABLE_FIND_PACKAGE_MPFR)
   find_path(LINDHARD_MPFR_INCLUDE_DIR mpfr.h)
   find_library(LINDHARD_MPFR_LIBRARY mpfr)
   find_library(LINDHARD_GMP_LIBRARY gmp)

@@ -1,6 +1,8 @@
 // Four-point Pade continuation by the Thiele continued fraction
 //   P(w) = a0 / (1 + a1 (w - z0) / (1 + a2 (w - z1) / (1 + a3 (w - z2)))),
 // with coefficients from the Vidberg-Serene recursion, so that P(z_k) = u_k.
+// These are the N = 4, double instance of continuation/pade_fraction.hpp,
+// without its checks; PadeFraction takes any number of points and checks them.
 #pragma once
 
 #include <complex>

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include <lindhard/continuation/causality.hpp>
 #include <lindhard/continuation/pade_multiprecision.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 #include <lindhard/numeric/multiprecision.hpp>
@@ -105,6 +106,11 @@ ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, d
     if (std::isnan(error[i])) error[i] = std::numeric_limits<double>::infinity();
     result.max_error = std::max(result.max_error, error[i]);
   }
+  double largest = 0;
+  for (const auto& v : result.continued) largest = std::max(largest, std::abs(v));
+  result.causality_violations =
+      causality_violations(w, result.continued, 16 * std::numeric_limits<double>::epsilon() * largest);
+
   std::vector<std::size_t> order(w.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),

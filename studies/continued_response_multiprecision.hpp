@@ -20,6 +20,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct ContinuedResponse {
   // The integral of |continued - exact| over Re w by the trapezoidal rule,
   // the points taken in order of Re w (0 for fewer than two points).
   double l1_error = 0;
+  // Indices i where the continuation has the wrong sign of Im for its side of
+  // omega = 0 (continuation/causality.hpp), beyond 16 double epsilons of the
+  // largest |continued[i]|: a continuation that breaks causality is wrong
+  // there without any reference to compare with.
+  std::vector<std::size_t> causality_violations;
   int n_points = 0;
   int precision_bits = 0;
   std::size_t coefficient_count = 0;  // below n_points when the data end the fraction early

@@ -51,6 +51,16 @@ complex table_evaluate(const std::array<complex, 4>& a, const std::array<complex
   return s;
 }
 
+// valgrind carries out x87 long double arithmetic in double precision: long
+// double tolerances scale with the precision actually in effect (1 here, 2048
+// under valgrind).
+long double long_double_slack() {
+  volatile long double one = 1, tiny = std::numeric_limits<long double>::epsilon();
+  return one + tiny != one ? 1.0L
+                           : static_cast<long double>(std::numeric_limits<double>::epsilon()) /
+                                 std::numeric_limits<long double>::epsilon();
+}
+
 [[nodiscard]] ::testing::AssertionResult same_bits(complex a, complex b) {
   if (std::memcmp(&a, &b, sizeof a) == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << std::scientific << a << " vs " << b;
@@ -162,6 +172,7 @@ TEST(PadeFraction, ReproducesRationalFunctionsOfTheMatchingDegree) {
     bool constant;
     int points;
   };
+  const long double slack = long_double_slack();
   // Larger degrees need more than long double: see the multiprecision test.
   for (const Case c : {Case{1, true, 3}, Case{2, true, 5}, Case{3, true, 7}, Case{1, false, 2}, Case{2, false, 4},
                        Case{3, false, 6}}) {
@@ -176,7 +187,7 @@ TEST(PadeFraction, ReproducesRationalFunctionsOfTheMatchingDegree) {
       // Relative to the value: the coefficients lose digits to the points'
       // spacing (measured up to 2e-13 at three poles), which long double
       // (eps 1.1e-19) has to spare.
-      EXPECT_LT(std::abs(fit(w) - f(w)), 1e-11L * std::abs(f(w))) << w;
+      EXPECT_LT(std::abs(fit(w) - f(w)), 1e-11L * slack * std::abs(f(w))) << w;
     }
     auto poles = fit.poles();
     ASSERT_EQ(poles.size(), f.poles.size());
@@ -186,9 +197,33 @@ TEST(PadeFraction, ReproducesRationalFunctionsOfTheMatchingDegree) {
       for (std::size_t k = 1; k < poles.size(); ++k) {
         if (std::abs(poles[k] - f.poles[j]) < std::abs(poles[nearest] - f.poles[j])) nearest = k;
       }
-      EXPECT_LT(std::abs(poles[nearest] - f.poles[j]), 1e-10L) << j;
-      EXPECT_LT(std::abs(residues[nearest] - f.residues[j]), 1e-10L) << j;
+      EXPECT_LT(std::abs(poles[nearest] - f.poles[j]), 1e-10L * slack) << j;
+      EXPECT_LT(std::abs(residues[nearest] - f.residues[j]), 1e-10L * slack) << j;
     }
+  }
+}
+
+// The rational form A/B, which poles() and residues() stand on, is the same
+// function as the forward-series evaluation, for odd and even coefficient
+// counts (B's degree grows at every second level).
+TEST(PadeFraction, NumeratorOverDenominatorIsTheFraction) {
+  std::mt19937_64 rng(41);
+  std::uniform_real_distribution<double> d(-1, 1);
+  for (const int n : {1, 2, 5, 8}) {
+    SCOPED_TRACE(n);
+    std::vector<cld> z, u;
+    for (int k = 0; k < n; ++k) {
+      z.emplace_back(0.4L * k + d(rng), 0.5L + k);
+      u.emplace_back(d(rng), d(rng));
+    }
+    const PadeFraction<long double> f(z, u);
+    for (const cld w : {cld(0.3L, 0.2L), cld(-1.1L, 2.0L), cld(2.0L, -0.7L)}) {
+      const cld ratio = smith_divide(f.numerator(w), f.denominator(w));
+      EXPECT_LT(std::abs(ratio - f(w)), 1e-15L * long_double_slack() * std::abs(f(w))) << w;
+    }
+    const auto poles = f.poles();
+    EXPECT_EQ(poles.size(), static_cast<std::size_t>(n / 2));
+    for (const cld& p : poles) EXPECT_GT(std::abs(f(p)), 1e8) << p;  // a pole of the fraction
   }
 }
 

@@ -77,7 +77,7 @@ TEST(ContinuedChi0, MatchesTheExactRealAxisResponseWithEnoughPointsAndPrecision)
     const auto r = continued_chi0(p, c.qx, c.qy, 2 * poles, c.bits, w);
     EXPECT_LT(r.max_error, 1e-13) << poles << " poles";
     EXPECT_LE(r.l1_error, 16 * r.max_error);
-    EXPECT_TRUE(causality_violations(w, r.continued).empty());
+    EXPECT_TRUE(r.causality_violations.empty());
     EXPECT_EQ(r.n_points, 2 * poles);
     EXPECT_EQ(r.precision_bits, c.bits);
     // Too few points: the fraction cannot hold every pole.
@@ -91,6 +91,8 @@ TEST(ContinuedChi0, DataInDoubleSpoilTheContinuationWhateverItsLength) {
   const auto w = real_axis(8, 41, 0.05);
   const auto r = continued_chi0(p, pi, pi, 32, 53, w);
   EXPECT_GT(r.max_error, 0.1);
+  // And it shows without the reference: Im chi0 takes the wrong sign.
+  EXPECT_FALSE(r.causality_violations.empty());
   // The exact side does not depend on the precision of the fit.
   const auto r128 = continued_chi0(p, pi, pi, 32, 128, w);
   EXPECT_EQ(r.exact, r128.exact);
