@@ -51,7 +51,9 @@ TEST(Grid, BandTableIsExactlySymmetric) {
       if (size % 2 == 0) {
         EXPECT_EQ(band.cosines[(i + size / 2) % size], -band.cosines[i]);
       }
-      EXPECT_NEAR(band.cosines[i], std::cos(2.0L * test::pi_ld * i / size), eps);
+      // One rounding from long double; 8 eps leaves room for valgrind, which
+      // evaluates long double at double precision.
+      EXPECT_NEAR(band.cosines[i], std::cos(2.0L * test::pi_ld * i / size), 8 * eps);
       for (int j = 0; j < size; ++j) {
         const int mj = (size - j) % size;
         const double e = band.energies[i * size + j];
