@@ -16,10 +16,13 @@
 // at z = 0 degenerate pairs are exactly degenerate: no value depends on how
 // cos happens to round, and the grid is symmetric under q -> -q up to the
 // order of the summation (a few ulps). The price: the grid does not evaluate
-// cos(kx + qx) as bare_susceptibility does, so the two agree to rounding only,
-// |grid - scalar| <= 8 L^2 eps_mach max_k |term| / L^2 wherever no term is
-// degenerate; where a denominator vanishes in one and not in the other (z = 0
-// under `drop`), they may differ by a whole term.
+// cos(kx + qx) as bare_susceptibility does, so the two agree to rounding only:
+// each energy differs by a few ulps of the band's scale W (4|t| + 4|t'| +
+// |offset| + |mu|), which a term with denominator d amplifies by W/|d|, so
+//   |grid - scalar| <= 128 W eps_mach (1/L^2) sum_k |term| / |Im z|
+// (the tests hold them to this). At z = 0 no such bound exists: where a
+// denominator vanishes in one and not in the other (under `drop`), they may
+// differ by a whole term.
 //
 // Each term is the model's own (add_lindhard_term in model/lindhard_sum.hpp),
 // and the sum over k runs in four lanes that vector registers take at once
