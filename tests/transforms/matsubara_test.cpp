@@ -177,7 +177,7 @@ TEST(MatsubaraTransforms, ClosedForms) {
 }
 
 // The fixed-size transforms form each result as re + i*im in complex
-// arithmetic, whose imaginary part 0.0 + im is +0 for either zero: a cosine
+// arithmetic, where the imaginary part, 0.0 + im, is +0 for either zero: a cosine
 // series has imaginary parts +0, never the -0 the FFT leaves behind.
 TEST(MatsubaraTransforms, RealCosineSeriesHasPositiveZeroImaginaryParts) {
   const std::vector<cd> out = transform("fermion_freq_to_tau", {1, 0, 0, 0});
