@@ -12,6 +12,8 @@
 #include <lindhard/continuation/causality.hpp>
 #include <lindhard/continuation/pade_fraction.hpp>
 
+#include "model/lindhard_oracle.hpp"
+
 namespace lindhard {
 namespace {
 
@@ -38,9 +40,9 @@ std::vector<complex> real_axis(double half_width, int count, double delta) {
 int distinct_excitations(const ModelParameters& p, double qx, double qy) {
   using ld = long double;
   const int l = p.lattice_size;
-  const auto band = [&](ld kx, ld ky) { return ld(2) * ld(p.hopping) * (std::cos(kx) + std::cos(ky)) + ld(p.energy_offset); };
-  const auto fermi = [&](ld e) { return ld(1) / (std::exp(ld(p.beta) * e) + ld(1)); };
-  const ld step = ld(2) * std::acos(ld(-1)) / ld(l);
+  const auto band = [&](ld kx, ld ky) { return test::band_ld(p, kx, ky); };
+  const auto fermi = [&](ld e) { return test::fermi_ld(p, e); };
+  const ld step = 2 * test::pi_ld / l;
   std::vector<ld> energies;
   for (int i = 0; i < l; ++i) {
     for (int j = 0; j < l; ++j) {
