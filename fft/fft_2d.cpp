@@ -71,7 +71,7 @@ void column_butterflies(int n1, int n2, double* const* a, const double* twiddle_
       }
       int b = 2;
       for (int start = 8 * span; start <= n1 - 4 * span; start += 4 * span, ++b) {
-        const BlockFactors w = block_factors(b, twiddle_table);
+        const BlockFactors<double> w = block_factors(b, twiddle_table);
         for (int t = start; t < start + span; ++t) {
           double* const r0 = a[t];
           double* const r1 = a[t + span];

@@ -32,6 +32,7 @@
 // inline so that they take the target of the entry point.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include <lindhard/fft/fft.hpp>
@@ -51,6 +52,14 @@
 #endif
 
 #define LINDHARD_FFT_INLINE inline __attribute__((always_inline))
+
+#if defined(__x86_64__) || defined(__i386__)
+#define LINDHARD_TARGET_AVX2 __attribute__((target("avx2")))
+#define LINDHARD_TARGET_AVX512 __attribute__((target("avx512f")))
+#else
+#define LINDHARD_TARGET_AVX2
+#define LINDHARD_TARGET_AVX512
+#endif
 
 namespace lindhard::detail {
 namespace {
@@ -90,11 +99,17 @@ LINDHARD_FFT_INLINE void store(double* p, const Vec<W>& v) {
   std::memcpy(p, &v, sizeof v);
 }
 
+// Written as an initialiser: GCC compiles a loop over the lanes into one
+// masked broadcast per lane.
 template <int W>
 LINDHARD_FFT_INLINE Vec<W> splat(double x) {
-  Vec<W> v;
-  for (int i = 0; i < 2 * W; ++i) v[i] = x;
-  return v;
+  if constexpr (W == 1) {
+    return Vec<W>{x, x};
+  } else if constexpr (W == 2) {
+    return Vec<W>{x, x, x, x};
+  } else {
+    return Vec<W>{x, x, x, x, x, x, x, x};
+  }
 }
 
 // Same-size vector types convert bit for bit (the vector extensions' cast).
@@ -229,7 +244,7 @@ struct VecFactors {
 
 template <int W, bool Neg>
 LINDHARD_FFT_INLINE VecFactors<W, Neg> block_factors_for(int b, const double* tw) {
-  const BlockFactors f = block_factors(b, tw);
+  const BlockFactors<double> f = block_factors(b, tw);
   return {factor<W, Neg>(f.w1r, f.w1i), factor<W, Neg>(f.w2r, f.w2i), factor<W, Neg>(f.w3r, f.w3i)};
 }
 
@@ -715,6 +730,7 @@ LINDHARD_FFT_INLINE void conj_bit_reverse_tiled(int n, int* offsets, double* dat
 // the sign bit as in exchange_conj); the offsets are written as the
 // permutation writes them. Then the span-1 stage (blocks 0 ... W-1 one value
 // at a time, as span1_stage does them) and the last stage, block 0 of span 4.
+constexpr int reverse_3_bits(int k) { return ((k & 1) << 2) | (k & 2) | ((k & 4) >> 2); }
 constexpr int reverse_4_bits(int k) { return ((k & 1) << 3) | ((k & 2) << 1) | ((k & 4) >> 1) | ((k & 8) >> 3); }
 
 template <int W, bool Conj>
@@ -751,6 +767,327 @@ LINDHARD_FFT_INLINE void fft_16(double* data, int* offsets, const double* tw) {
   for (int i = 0; i < regs; ++i) store<W>(data + 2 * W * i, r[i]);
 }
 
+// ---- Split layout (512-bit registers)
+//
+// A register of eight real parts and one of eight imaginary parts hold eight
+// independent butterflies, one per lane, so the butterflies of
+// radix4_detail.hpp run on them unchanged (R = V8): no shuffle inside a
+// butterfly, and every lane performs the scalar sequence of operations.
+// Between the first pass and the last stage the array stays in that layout,
+// in place: the group of positions 8G ... 8G+7 keeps its real parts in
+// doubles 16G ... 16G+7 and its imaginary parts in 16G+8 ... 16G+15.
+//  - The first pass takes eight neighbouring blocks of 16 values (128
+//    values) and runs the span-1 and span-4 stages as one radix-16 block per
+//    lane, moving between the layouts with 8 x 8 transposes; the factors of
+//    eight neighbouring blocks are neighbours in the table, so they arrive by
+//    the same transposes.
+//  - The stages of span 16 values and more have one factor per block, shared
+//    by all lanes, and need no shuffle at all.
+//  - The last stage interleaves the parts again on the way out.
+// Every pass is a loop over small groups; the groups stay out of line so
+// that the code stays small (fully unrolled kernels ran several times slower).
+using V8 = Vec<4>;
+
+LINDHARD_FFT_INLINE V8 load8(const double* p) { return load<4>(p); }
+LINDHARD_FFT_INLINE void store8(double* p, const V8& v) { store<4>(p, v); }
+
+// r[i][j] <-> r[j][i]; each level exchanges one bit of the row index with the
+// same bit of the column index.
+LINDHARD_FFT_INLINE void transpose8(V8* r) {
+  for (int i = 0; i < 8; i += 2) {
+    const V8 lo = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    const V8 hi = __builtin_shufflevector(r[i], r[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+    r[i] = lo;
+    r[i + 1] = hi;
+  }
+  for (const int i : {0, 1, 4, 5}) {
+    const V8 lo = __builtin_shufflevector(r[i], r[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    const V8 hi = __builtin_shufflevector(r[i], r[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    r[i] = lo;
+    r[i + 2] = hi;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const V8 lo = __builtin_shufflevector(r[i], r[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    const V8 hi = __builtin_shufflevector(r[i], r[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    r[i] = lo;
+    r[i + 4] = hi;
+  }
+}
+
+// Eight interleaved values at p as parts, and back.
+LINDHARD_FFT_INLINE Parts<V8> deinterleave8(const double* p) {
+  const V8 u = load8(p);
+  const V8 v = load8(p + 8);
+  return {__builtin_shufflevector(u, v, 0, 2, 4, 6, 8, 10, 12, 14), __builtin_shufflevector(u, v, 1, 3, 5, 7, 9, 11, 13, 15)};
+}
+
+LINDHARD_FFT_INLINE void interleave8(double* p, const Parts<V8>& z) {
+  store8(p, __builtin_shufflevector(z.re, z.im, 0, 8, 1, 9, 2, 10, 3, 11));
+  store8(p + 8, __builtin_shufflevector(z.re, z.im, 4, 12, 5, 13, 6, 14, 7, 15));
+}
+
+// The group at p in the split layout.
+LINDHARD_FFT_INLINE Parts<V8> load_split(const double* p) { return {load8(p), load8(p + 8)}; }
+LINDHARD_FFT_INLINE void store_split(double* p, const Parts<V8>& z) {
+  store8(p, z.re);
+  store8(p + 8, z.im);
+}
+
+LINDHARD_FFT_INLINE BlockFactors<V8> broadcast(const BlockFactors<double>& f) {
+  return {splat<4>(f.w1r), splat<4>(f.w1i), splat<4>(f.w2r), splat<4>(f.w2i), splat<4>(f.w3r), splat<4>(f.w3i)};
+}
+
+// The first pass takes the input in natural order, so that the permutation
+// costs no pass of its own. With M = N/16, block B of 16 values of the
+// permuted array holds value k = x[rev4(k) M + rev_M(B)]: seen as 16 rows of
+// M values (row r = x[r M ...]), column j feeds block rev_M(j). A group c of
+// eight neighbouring columns 8c ... 8c+7 therefore loads as 16 rows of eight
+// neighbouring values, one register pair per value k, and lane g runs block
+// B_g = rev_M(8c + g) = rev_C(c) + rev3(g) C (C = M/8 groups). Row r of the
+// group starts at src + r * stride (doubles). Conj conjugates the input on
+// the way in, as conj_bit_reverse does.
+template <Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const double* src, int stride, double* a,
+                                                                        int c_count, int rev_c, const double* tw) {
+  int block[8];
+  for (int g = 0; g < 8; ++g) block[g] = rev_c + reverse_3_bits(g) * c_count;
+  Parts<V8> v[16];
+  for (int k = 0; k < 16; ++k) {
+    v[k] = deinterleave8(src + reverse_4_bits(k) * stride);
+    // As a flip of the sign bit: a negation the compiler could fold into the
+    // next addition, turning a + (-b) into a - b, which keeps a NaN's sign.
+    if constexpr (Conj) v[k].im = negate<4, true, true>(v[k].im);
+  }
+  const V8 two = splat<4>(2.0);
+
+  // Span 1: block 4B + s takes values 4s ... 4s+3. Row c of t1 is double
+  // 8B + c of the table (pairs 4B ... 4B+3), row c of t2 double 4B + c.
+  V8 t1[8];
+  V8 t2[8];
+  for (int g = 0; g < 8; ++g) {
+    t1[g] = load8(tw + 8 * block[g]);
+    t2[g] = load8(tw + 4 * block[g]);
+  }
+  transpose8(t1);
+  transpose8(t2);
+  for (int s = 0; s < 4; ++s) {
+    BlockFactors<V8> f;
+    f.w1r = t1[2 * s];
+    f.w1i = t1[2 * s + 1];
+    if (s % 2 == 0) {
+      f.w2r = t2[s];
+      f.w2i = t2[s + 1];
+    } else {
+      f.w2r = -t2[s];
+      f.w2i = t2[s - 1];
+    }
+    derive_third_factor(f, two);
+    general<D>(v[4 * s], v[4 * s + 1], v[4 * s + 2], v[4 * s + 3], f);
+  }
+
+  // Span 4: block B takes values j, j+4, j+8, j+12, with the factors that
+  // block_factors reads, lane by lane.
+  {
+    alignas(64) double w[4][8];
+    for (int g = 0; g < 8; ++g) {
+      const int b = block[g];
+      w[0][g] = tw[2 * b];
+      w[1][g] = tw[2 * b + 1];
+      if (b % 2 == 0) {
+        w[2][g] = tw[b];
+        w[3][g] = tw[b + 1];
+      } else {
+        w[2][g] = -tw[b];
+        w[3][g] = tw[b - 1];
+      }
+    }
+    BlockFactors<V8> f;
+    f.w1r = load8(w[0]);
+    f.w1i = load8(w[1]);
+    f.w2r = load8(w[2]);
+    f.w2i = load8(w[3]);
+    derive_third_factor(f, two);
+    for (int j = 0; j < 4; ++j) general<D>(v[j], v[j + 4], v[j + 8], v[j + 12], f);
+  }
+
+  // Block B_g, values 16 B_g ... 16 B_g + 15, is split groups 2 B_g and 2 B_g + 1.
+  for (int half = 0; half < 2; ++half) {
+    V8 re[8];
+    V8 im[8];
+    for (int k = 0; k < 8; ++k) {
+      re[k] = v[8 * half + k].re;
+      im[k] = v[8 * half + k].im;
+    }
+    transpose8(re);
+    transpose8(im);
+    for (int g = 0; g < 8; ++g) {
+      double* const out = a + 32 * block[g] + 16 * half;
+      store8(out, re[g]);
+      store8(out + 8, im[g]);
+    }
+  }
+}
+
+constexpr int reverse_bits(int k, int bits) {
+  int r = 0;
+  for (int i = 0; i < bits; ++i) r |= ((k >> i) & 1) << (bits - 1 - i);
+  return r;
+}
+
+// The whole first pass, in place: from natural order and interleaved to the
+// span-1 and span-4 stages done, in the split layout (n >= 256 doubles).
+// In place: pairing the groups as units u of two (columns 16u ... 16u+15),
+// unit u writes exactly where unit rev(u) reads, so a unit and its partner
+// run together, the partner's inputs copied aside first (a unit that is its
+// own partner is copied and run from the copy). Blocks 0 and 1, whose plain
+// forms differ, are then run by the plain form on inputs saved beforehand.
+template <Direction D, bool Conj>
+LINDHARD_FFT_INLINE void split_first_pass(int n, double* a, const double* tw) {
+  const int m = n / 32;  // values per row
+  const int c_count = m / 8;
+  int c_bits = 0;
+  while ((1 << c_bits) < c_count) ++c_bits;
+
+  double head[64];  // blocks 0 and 1 (columns 0 and m/2), in permuted order
+  for (int k = 0; k < 16; ++k) {
+    const int r = reverse_4_bits(k);
+    std::memcpy(head + 2 * k, a + 2 * r * m, 2 * sizeof(double));
+    std::memcpy(head + 32 + 2 * k, a + 2 * (r * m + m / 2), 2 * sizeof(double));
+    if constexpr (Conj) {
+      store<1>(head + 2 * k, negate<1, false, true>(load<1>(head + 2 * k)));
+      store<1>(head + 32 + 2 * k, negate<1, false, true>(load<1>(head + 32 + 2 * k)));
+    }
+  }
+
+  alignas(64) double saved[2 * 16 * 16];  // one unit: 2 groups x 16 rows x 8 values
+  const auto save_unit = [&](int u) {
+    for (int e = 0; e < 2; ++e) {
+      for (int r = 0; r < 16; ++r) std::memcpy(saved + (16 * e + r) * 16, a + 2 * (r * m + 8 * (2 * u + e)), 16 * sizeof(double));
+    }
+  };
+  const auto run_saved_unit = [&](int u) {
+    for (int e = 0; e < 2; ++e) {
+      split_first_group<D, Conj>(saved + 256 * e, 16, a, c_count, reverse_bits(2 * u + e, c_bits), tw);
+    }
+  };
+  if (c_count == 1) {
+    // n = 256: one group, which writes everything it reads.
+    std::memcpy(saved, a, 256 * sizeof(double));
+    split_first_group<D, Conj>(saved, 16, a, 1, 0, tw);
+  } else {
+    const int units = c_count / 2;
+    const int u_bits = c_bits - 1;
+    for (int u = 0; u < units; ++u) {
+      const int partner = reverse_bits(u, u_bits);
+      if (partner < u) continue;
+      save_unit(partner);
+      if (partner != u) {
+        for (int e = 0; e < 2; ++e) {
+          const int c = 2 * u + e;
+          split_first_group<D, Conj>(a + 16 * c, 2 * m, a, c_count, reverse_bits(c, c_bits), tw);
+        }
+      }
+      run_saved_unit(partner);
+    }
+  }
+
+  for (int b = 0; b < 8; ++b) radix4_block<D>(head + 8 * b, 2, b, tw);
+  for (int b = 0; b < 2; ++b) radix4_block<D>(head + 32 * b, 8, b, tw);
+  for (int g = 0; g < 4; ++g) store_split(a + 16 * g, deinterleave8(head + 16 * g));
+}
+
+// Blocks [b_begin, b_end) of the stage of span l doubles (l >= 32) in the
+// split layout.
+template <Direction D>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_stage(double* a, int l, int b_begin, int b_end,
+                                                                  const double* tw) {
+  for (int b = b_begin; b < b_end; ++b) {
+    double* const p = a + 4 * l * b;
+    if (b == 0) {
+      for (int j = 0; j < l; j += 16) {
+        Parts<V8> z0 = load_split(p + j), z1 = load_split(p + j + l);
+        Parts<V8> z2 = load_split(p + j + 2 * l), z3 = load_split(p + j + 3 * l);
+        block0<D>(z0, z1, z2, z3);
+        store_split(p + j, z0);
+        store_split(p + j + l, z1);
+        store_split(p + j + 2 * l, z2);
+        store_split(p + j + 3 * l, z3);
+      }
+    } else if (b == 1) {
+      const V8 h = splat<4>(tw[2]);
+      for (int j = 0; j < l; j += 16) {
+        Parts<V8> z0 = load_split(p + j), z1 = load_split(p + j + l);
+        Parts<V8> z2 = load_split(p + j + 2 * l), z3 = load_split(p + j + 3 * l);
+        block1<D>(z0, z1, z2, z3, h);
+        store_split(p + j, z0);
+        store_split(p + j + l, z1);
+        store_split(p + j + 2 * l, z2);
+        store_split(p + j + 3 * l, z3);
+      }
+    } else {
+      const BlockFactors<V8> w = broadcast(block_factors(b, tw));
+      for (int j = 0; j < l; j += 16) {
+        Parts<V8> z0 = load_split(p + j), z1 = load_split(p + j + l);
+        Parts<V8> z2 = load_split(p + j + 2 * l), z3 = load_split(p + j + 3 * l);
+        general<D>(z0, z1, z2, z3, w);
+        store_split(p + j, z0);
+        store_split(p + j + l, z1);
+        store_split(p + j + 2 * l, z2);
+        store_split(p + j + 3 * l, z3);
+      }
+    }
+  }
+}
+
+// The last stage, block 0 of span l = n/4 or radix-2 of span l = n/2,
+// from the split layout to interleaved values.
+template <Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_last_stage(double* a, int n, int l) {
+  if (4 * l == n) {
+    for (int j = 0; j < l; j += 16) {
+      Parts<V8> z0 = load_split(a + j), z1 = load_split(a + j + l);
+      Parts<V8> z2 = load_split(a + j + 2 * l), z3 = load_split(a + j + 3 * l);
+      block0<D, Conj>(z0, z1, z2, z3);
+      interleave8(a + j, z0);
+      interleave8(a + j + l, z1);
+      interleave8(a + j + 2 * l, z2);
+      interleave8(a + j + 3 * l, z3);
+    }
+  } else {
+    for (int j = 0; j < l; j += 16) {
+      Parts<V8> z0 = load_split(a + j), z1 = load_split(a + j + l);
+      radix2<Conj>(z0, z1);
+      interleave8(a + j, z0);
+      interleave8(a + j + l, z1);
+    }
+  }
+}
+
+// The permutation and every stage of a transform of n >= 256 doubles, D
+// being the direction of the factors and Conj conjugating the input and the
+// results (see radix4_detail.hpp). The stages after the first pass and before
+// the last run depth first as in stages_up_to.
+template <Direction D, bool Conj>
+LINDHARD_FFT_INLINE void split_butterflies(int n, double* a, const double* tw) {
+  const int l_end = n / 4;
+  const int chunk = n < chunk_doubles ? n : chunk_doubles;
+  const int chunk1 = chunk < l1_chunk_doubles ? chunk : l1_chunk_doubles;
+  int l_fit1 = 32;
+  while (l_fit1 < l_end && 4 * l_fit1 <= chunk1) l_fit1 *= 4;
+  int l_fit = l_fit1;
+  while (l_fit < l_end && 4 * l_fit <= chunk) l_fit *= 4;
+  split_first_pass<D, Conj>(n, a, tw);
+  for (int c = 0; c < n; c += chunk) {
+    for (int c1 = c; c1 < c + chunk; c1 += chunk1) {
+      for (int l = 32; l < l_fit1; l *= 4) split_stage<D>(a, l, c1 / (4 * l), (c1 + chunk1) / (4 * l), tw);
+    }
+    for (int l = l_fit1; l < l_fit; l *= 4) split_stage<D>(a, l, c / (4 * l), (c + chunk) / (4 * l), tw);
+  }
+  int l = l_fit;
+  for (; l < l_end; l *= 4) split_stage<D>(a, l, 0, n / (4 * l), tw);
+  split_last_stage<D, Conj>(a, n, l);
+}
+
 template <int W>
 LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table, const double* tw) {
   if (n <= 4) {
@@ -763,6 +1100,18 @@ LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table,
         fft_16<W, false>(data, index_table + 2, tw);
       } else {
         fft_16<W, true>(data, index_table + 2, tw);
+      }
+      return;
+    }
+  }
+  if constexpr (W == 4) {
+    if (n >= 256) {
+      // The offsets the permutation would leave in the table.
+      reversal_offsets(n, index_table + 2, sign >= 0 ? 4 : 8);
+      if (sign >= 0) {
+        split_butterflies<Direction::positive, false>(n, data, tw);
+      } else {
+        split_butterflies<Direction::positive, true>(n, data, tw);
       }
       return;
     }
@@ -872,8 +1221,6 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
 // transposes then give registers of two neighbouring columns of one row for
 // the column stages. Each stage is the plain one: block 0 on values 0-3,
 // block 1 on values 4-7, then radix-2 on (k, k + 4).
-constexpr int reverse_3_bits(int k) { return ((k & 1) << 2) | (k & 2) | ((k & 4) >> 2); }
-
 template <bool Neg>
 LINDHARD_FFT_INLINE void stages_of_8(Vec<2>* z, int stride, const Vec<2>& h) {
   block0_in_registers<2, Neg, false>(z[0], z[stride], z[2 * stride], z[3 * stride]);
@@ -953,13 +1300,6 @@ void fft_2d_sse2(int n1, int n2, int sign, double* const* a, int* index_table, c
   fft_2d<1>(n1, n2, sign, a, index_table, twiddle_table);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define LINDHARD_TARGET_AVX2 __attribute__((target("avx2")))
-#define LINDHARD_TARGET_AVX512 __attribute__((target("avx512f")))
-#else
-#define LINDHARD_TARGET_AVX2
-#define LINDHARD_TARGET_AVX512
-#endif
 
 LINDHARD_TARGET_AVX2 void fft_1d_avx2(int n, int sign, double* data, int* index_table, const double* twiddle_table) {
   fft_1d<2>(n, sign, data, index_table, twiddle_table);

@@ -57,50 +57,82 @@ inline void permute_by_offsets(int n, int l, const int* offsets, double* data) {
   }
 }
 
-// x0 = z0 + z1, x1 = z0 - z1, x2 = z2 + z3, x3 = z2 - z3, parts separately.
-struct Radix4Inputs {
-  double x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
+// The butterflies are written once over the type R of a part: double for the
+// plain form, or a vector of doubles whose lanes are independent butterflies
+// (the split-layout vector path, fft_vector.cpp), so that every lane performs
+// exactly the scalar sequence of operations. A complex value is two parts.
+#define LINDHARD_BUTTERFLY inline __attribute__((always_inline))
+
+template <class R>
+struct Parts {
+  R re, im;
 };
 
-inline Radix4Inputs combine(const double* p0, const double* p1, const double* p2, const double* p3) {
-  Radix4Inputs x;
-  x.x0r = p0[0] + p1[0];
-  x.x0i = p0[1] + p1[1];
-  x.x1r = p0[0] - p1[0];
-  x.x1i = p0[1] - p1[1];
-  x.x2r = p2[0] + p3[0];
-  x.x2i = p2[1] + p3[1];
-  x.x3r = p2[0] - p3[0];
-  x.x3i = p2[1] - p3[1];
+template <class R>
+LINDHARD_BUTTERFLY Parts<R> load_parts(const double* p) {
+  return {p[0], p[1]};
+}
+
+template <class R>
+LINDHARD_BUTTERFLY void store_parts(double* p, const Parts<R>& z) {
+  p[0] = z.re;
+  p[1] = z.im;
+}
+
+// x0 = z0 + z1, x1 = z0 - z1, x2 = z2 + z3, x3 = z2 - z3, parts separately.
+template <class R>
+struct Radix4Inputs {
+  R x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
+};
+
+template <class R>
+LINDHARD_BUTTERFLY Radix4Inputs<R> combine(const Parts<R>& z0, const Parts<R>& z1, const Parts<R>& z2,
+                                           const Parts<R>& z3) {
+  Radix4Inputs<R> x;
+  x.x0r = z0.re + z1.re;
+  x.x0i = z0.im + z1.im;
+  x.x1r = z0.re - z1.re;
+  x.x1i = z0.im - z1.im;
+  x.x2r = z2.re + z3.re;
+  x.x2i = z2.im + z3.im;
+  x.x3r = z2.re - z3.re;
+  x.x3i = z2.im - z3.im;
   return x;
 }
 
 // The scalar radix-4 butterfly, the plain form of every path. On the values
-// z0 ... z3 at p0 ... p3 (each a complex value of two doubles) it stores
-//   p0 <- x0 + x2,   p2 <- (x0 - x2) w2,   p1 <- (x1 + i x3) w1,   p3 <- (x1 - i x3) w3
-// in the positive direction. The negative one stores the same with conj(w)
+// z0 ... z3 it gives
+//   z0 <- x0 + x2,   z2 <- (x0 - x2) w2,   z1 <- (x1 + i x3) w1,   z3 <- (x1 - i x3) w3
+// in the positive direction. The negative one gives the same with conj(w)
 // and x1 -+ i x3 exchanged, which is the conjugate of the positive butterfly
 // on conjugated inputs, formed without conjugating anything: a difference of
 // equal values is +0 where the conjugated route gives -0, and that is the only
-// way the two can differ. Conj stores the conjugate of every result (the last
+// way the two can differ. Conj gives the conjugate of every result (the last
 // stage of the one-dimensional transform with sign < 0): the imaginary parts
 // are negated after rounding, so that they are exact negations, signed zeros
 // included. The order of every operation below is part of the contract.
 enum class Direction { positive, negative };
 
 // Twiddle factors w1, w2 = w1^2, w3 = w1^3 of a general block b >= 2.
+template <class R>
 struct BlockFactors {
-  double w1r, w1i, w2r, w2i, w3r, w3i;
+  R w1r, w1i, w2r, w2i, w3r, w3i;
 };
+
+// The third factor from the first two: cos 3t = cos t - 2 sin 2t sin t and
+// sin 3t = 2 sin 2t cos t - sin t.
+template <class R>
+LINDHARD_BUTTERFLY void derive_third_factor(BlockFactors<R>& f, const R& two) {
+  f.w3r = f.w1r - two * f.w2i * f.w1i;
+  f.w3i = two * f.w2i * f.w1r - f.w1i;
+}
 
 // With pair b = exp(i theta) of the bit-reversed quarter-circle table, the
 // table also holds exp(2i theta): as pair b/2 when b is even, and as pair
 // (b-1)/2 rotated by pi/2 when b is odd (pairs 2t and 2t + 1 are exp(i theta)
-// and exp(i(theta + pi/4)), whose squares differ by a factor i). The third
-// factor comes from cos 3t = cos t - 2 sin 2t sin t and
-// sin 3t = 2 sin 2t cos t - sin t.
-inline BlockFactors block_factors(int b, const double* twiddle_table) {
-  BlockFactors f;
+// and exp(i(theta + pi/4)), whose squares differ by a factor i).
+inline BlockFactors<double> block_factors(int b, const double* twiddle_table) {
+  BlockFactors<double> f;
   f.w1r = twiddle_table[2 * b];
   f.w1i = twiddle_table[2 * b + 1];
   if (b % 2 == 0) {
@@ -110,110 +142,145 @@ inline BlockFactors block_factors(int b, const double* twiddle_table) {
     f.w2r = -twiddle_table[b];
     f.w2i = twiddle_table[b - 1];
   }
-  f.w3r = f.w1r - 2.0 * f.w2i * f.w1i;
-  f.w3i = 2.0 * f.w2i * f.w1r - f.w1i;
+  derive_third_factor(f, 2.0);
   return f;
 }
 
+template <bool Conj, class R>
+LINDHARD_BUTTERFLY Parts<R> conj_if(const R& re, const R& im) {
+  if constexpr (Conj) {
+    return {re, -im};
+  } else {
+    return {re, im};
+  }
+}
+
 // Block 0: all factors 1.
-template <Direction D, bool Conj = false>
-inline void butterfly_block0(double* p0, double* p1, double* p2, double* p3) {
-  const Radix4Inputs x = combine(p0, p1, p2, p3);
-  const double y0r = x.x0r + x.x2r;
-  const double y0i = x.x0i + x.x2i;
-  const double y2r = x.x0r - x.x2r;
-  const double y2i = x.x0i - x.x2i;
+template <Direction D, bool Conj = false, class R>
+LINDHARD_BUTTERFLY void block0(Parts<R>& z0, Parts<R>& z1, Parts<R>& z2, Parts<R>& z3) {
+  const Radix4Inputs<R> x = combine(z0, z1, z2, z3);
+  const R y0r = x.x0r + x.x2r;
+  const R y0i = x.x0i + x.x2i;
+  const R y2r = x.x0r - x.x2r;
+  const R y2i = x.x0i - x.x2i;
   // x1 + i x3 and x1 - i x3; the negative direction swaps which goes where.
-  const double plus_re = x.x1r - x.x3i;
-  const double plus_im = x.x1i + x.x3r;
-  const double minus_re = x.x1r + x.x3i;
-  const double minus_im = x.x1i - x.x3r;
-  const bool positive = D == Direction::positive;
-  p0[0] = y0r;
-  p0[1] = Conj ? -y0i : y0i;
-  p2[0] = y2r;
-  p2[1] = Conj ? -y2i : y2i;
-  p1[0] = positive ? plus_re : minus_re;
-  p1[1] = Conj ? -(positive ? plus_im : minus_im) : (positive ? plus_im : minus_im);
-  p3[0] = positive ? minus_re : plus_re;
-  p3[1] = Conj ? -(positive ? minus_im : plus_im) : (positive ? minus_im : plus_im);
+  const R plus_re = x.x1r - x.x3i;
+  const R plus_im = x.x1i + x.x3r;
+  const R minus_re = x.x1r + x.x3i;
+  const R minus_im = x.x1i - x.x3r;
+  z0 = conj_if<Conj>(y0r, y0i);
+  z2 = conj_if<Conj>(y2r, y2i);
+  if constexpr (D == Direction::positive) {
+    z1 = conj_if<Conj>(plus_re, plus_im);
+    z3 = conj_if<Conj>(minus_re, minus_im);
+  } else {
+    z1 = conj_if<Conj>(minus_re, minus_im);
+    z3 = conj_if<Conj>(plus_re, plus_im);
+  }
 }
 
 // Block 1: factors exp(i pi/4), i, exp(3i pi/4). Multiplying by i is a swap
 // and a negation, and the eighth turns need only the real factor
 // h = cos(pi/4): (a + ib) exp(i pi/4) = h((a - b) + i(a + b)).
-template <Direction D>
-inline void butterfly_block1(double* p0, double* p1, double* p2, double* p3, double h) {
-  const Radix4Inputs x = combine(p0, p1, p2, p3);
-  p0[0] = x.x0r + x.x2r;
-  p0[1] = x.x0i + x.x2i;
+template <Direction D, class R>
+LINDHARD_BUTTERFLY void block1(Parts<R>& z0, Parts<R>& z1, Parts<R>& z2, Parts<R>& z3, const R& h) {
+  const Radix4Inputs<R> x = combine(z0, z1, z2, z3);
+  z0 = {x.x0r + x.x2r, x.x0i + x.x2i};
   if constexpr (D == Direction::positive) {
-    p2[0] = x.x2i - x.x0i;
-    p2[1] = x.x0r - x.x2r;
-    const double yr = x.x1r - x.x3i;  // x1 + i x3
-    const double yi = x.x1i + x.x3r;
-    p1[0] = h * (yr - yi);
-    p1[1] = h * (yr + yi);
-    const double u = x.x1r + x.x3i;  // x1 - i x3 = u - i v
-    const double v = x.x3r - x.x1i;
-    p3[0] = h * (v - u);
-    p3[1] = h * (v + u);
+    z2 = {x.x2i - x.x0i, x.x0r - x.x2r};
+    const R yr = x.x1r - x.x3i;  // x1 + i x3
+    const R yi = x.x1i + x.x3r;
+    z1 = {h * (yr - yi), h * (yr + yi)};
+    const R u = x.x1r + x.x3i;  // x1 - i x3 = u - i v
+    const R v = x.x3r - x.x1i;
+    z3 = {h * (v - u), h * (v + u)};
   } else {
-    p2[0] = x.x0i - x.x2i;
-    p2[1] = x.x2r - x.x0r;
-    const double yr = x.x1r + x.x3i;  // x1 - i x3
-    const double yi = x.x1i - x.x3r;
-    p1[0] = h * (yr + yi);
-    p1[1] = h * (yi - yr);
-    const double zr = x.x1r - x.x3i;  // x1 + i x3
-    const double zi = x.x1i + x.x3r;
-    p3[0] = h * (zi - zr);
-    p3[1] = h * (-zr - zi);
+    z2 = {x.x0i - x.x2i, x.x2r - x.x0r};
+    const R yr = x.x1r + x.x3i;  // x1 - i x3
+    const R yi = x.x1i - x.x3r;
+    z1 = {h * (yr + yi), h * (yi - yr)};
+    const R zr = x.x1r - x.x3i;  // x1 + i x3
+    const R zi = x.x1i + x.x3r;
+    z3 = {h * (zi - zr), h * (-zr - zi)};
   }
 }
 
 // General block: d*w = (w.re d.re - w.im d.im, w.re d.im + w.im d.re) in the
 // positive direction, d*conj(w) = (w.re d.re + w.im d.im, w.re d.im - w.im d.re)
 // in the negative one.
-template <Direction D>
-inline void butterfly_general(double* p0, double* p1, double* p2, double* p3, const BlockFactors& w) {
-  const Radix4Inputs x = combine(p0, p1, p2, p3);
-  p0[0] = x.x0r + x.x2r;
-  p0[1] = x.x0i + x.x2i;
-  const double dr = x.x0r - x.x2r;
-  const double di = x.x0i - x.x2i;
-  const double plus_re = x.x1r - x.x3i;  // x1 + i x3
-  const double plus_im = x.x1i + x.x3r;
-  const double minus_re = x.x1r + x.x3i;  // x1 - i x3
-  const double minus_im = x.x1i - x.x3r;
+template <Direction D, class R>
+LINDHARD_BUTTERFLY void general(Parts<R>& z0, Parts<R>& z1, Parts<R>& z2, Parts<R>& z3, const BlockFactors<R>& w) {
+  const Radix4Inputs<R> x = combine(z0, z1, z2, z3);
+  z0 = {x.x0r + x.x2r, x.x0i + x.x2i};
+  const R dr = x.x0r - x.x2r;
+  const R di = x.x0i - x.x2i;
+  const R plus_re = x.x1r - x.x3i;  // x1 + i x3
+  const R plus_im = x.x1i + x.x3r;
+  const R minus_re = x.x1r + x.x3i;  // x1 - i x3
+  const R minus_im = x.x1i - x.x3r;
   if constexpr (D == Direction::positive) {
-    p2[0] = w.w2r * dr - w.w2i * di;
-    p2[1] = w.w2r * di + w.w2i * dr;
-    p1[0] = w.w1r * plus_re - w.w1i * plus_im;
-    p1[1] = w.w1r * plus_im + w.w1i * plus_re;
-    p3[0] = w.w3r * minus_re - w.w3i * minus_im;
-    p3[1] = w.w3r * minus_im + w.w3i * minus_re;
+    z2 = {w.w2r * dr - w.w2i * di, w.w2r * di + w.w2i * dr};
+    z1 = {w.w1r * plus_re - w.w1i * plus_im, w.w1r * plus_im + w.w1i * plus_re};
+    z3 = {w.w3r * minus_re - w.w3i * minus_im, w.w3r * minus_im + w.w3i * minus_re};
   } else {
-    p2[0] = w.w2r * dr + w.w2i * di;
-    p2[1] = w.w2r * di - w.w2i * dr;
-    p1[0] = w.w1r * minus_re + w.w1i * minus_im;
-    p1[1] = w.w1r * minus_im - w.w1i * minus_re;
-    p3[0] = w.w3r * plus_re + w.w3i * plus_im;
-    p3[1] = w.w3r * plus_im - w.w3i * plus_re;
+    z2 = {w.w2r * dr + w.w2i * di, w.w2r * di - w.w2i * dr};
+    z1 = {w.w1r * minus_re + w.w1i * minus_im, w.w1r * minus_im - w.w1i * minus_re};
+    z3 = {w.w3r * plus_re + w.w3i * plus_im, w.w3r * plus_im - w.w3i * plus_re};
   }
 }
 
 // The closing radix-2 step has no factors and is the same in both directions.
+template <bool Conj = false, class R>
+LINDHARD_BUTTERFLY void radix2(Parts<R>& z0, Parts<R>& z1) {
+  const R x0r = z0.re + z1.re;
+  const R x0i = z0.im + z1.im;
+  const R x1r = z0.re - z1.re;
+  const R x1i = z0.im - z1.im;
+  z0 = conj_if<Conj>(x0r, x0i);
+  z1 = conj_if<Conj>(x1r, x1i);
+}
+
+// The same butterflies on complex values of two doubles in memory.
+template <Direction D, bool Conj = false>
+LINDHARD_BUTTERFLY void butterfly_block0(double* p0, double* p1, double* p2, double* p3) {
+  Parts<double> z0 = load_parts<double>(p0), z1 = load_parts<double>(p1);
+  Parts<double> z2 = load_parts<double>(p2), z3 = load_parts<double>(p3);
+  block0<D, Conj>(z0, z1, z2, z3);
+  store_parts(p0, z0);
+  store_parts(p2, z2);
+  store_parts(p1, z1);
+  store_parts(p3, z3);
+}
+
+template <Direction D>
+LINDHARD_BUTTERFLY void butterfly_block1(double* p0, double* p1, double* p2, double* p3, double h) {
+  Parts<double> z0 = load_parts<double>(p0), z1 = load_parts<double>(p1);
+  Parts<double> z2 = load_parts<double>(p2), z3 = load_parts<double>(p3);
+  block1<D>(z0, z1, z2, z3, h);
+  store_parts(p0, z0);
+  store_parts(p2, z2);
+  store_parts(p1, z1);
+  store_parts(p3, z3);
+}
+
+template <Direction D>
+LINDHARD_BUTTERFLY void butterfly_general(double* p0, double* p1, double* p2, double* p3,
+                                          const BlockFactors<double>& w) {
+  Parts<double> z0 = load_parts<double>(p0), z1 = load_parts<double>(p1);
+  Parts<double> z2 = load_parts<double>(p2), z3 = load_parts<double>(p3);
+  general<D>(z0, z1, z2, z3, w);
+  store_parts(p0, z0);
+  store_parts(p2, z2);
+  store_parts(p1, z1);
+  store_parts(p3, z3);
+}
+
 template <bool Conj = false>
-inline void butterfly_radix2(double* p0, double* p1) {
-  const double x0r = p0[0] + p1[0];
-  const double x0i = p0[1] + p1[1];
-  const double x1r = p0[0] - p1[0];
-  const double x1i = p0[1] - p1[1];
-  p0[0] = x0r;
-  p0[1] = Conj ? -x0i : x0i;
-  p1[0] = x1r;
-  p1[1] = Conj ? -x1i : x1i;
+LINDHARD_BUTTERFLY void butterfly_radix2(double* p0, double* p1) {
+  Parts<double> z0 = load_parts<double>(p0), z1 = load_parts<double>(p1);
+  radix2<Conj>(z0, z1);
+  store_parts(p0, z0);
+  store_parts(p1, z1);
 }
 
 // Block b of a radix-4 stage, four runs of span l doubles from p on: block 0
@@ -226,7 +293,7 @@ inline void radix4_block(double* p, int l, int b, const double* twiddle_table) {
     const double h = twiddle_table[2];
     for (int j = 0; j < l; j += 2) butterfly_block1<D>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, h);
   } else {
-    const BlockFactors w = block_factors(b, twiddle_table);
+    const BlockFactors<double> w = block_factors(b, twiddle_table);
     for (int j = 0; j < l; j += 2) butterfly_general<D>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, w);
   }
 }
