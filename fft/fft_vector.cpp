@@ -846,68 +846,127 @@ LINDHARD_FFT_INLINE BlockFactors<V8> broadcast(const BlockFactors<double>& f) {
 // B_g = rev_M(8c + g) = rev_C(c) + rev3(g) C (C = M/8 groups). Row r of the
 // group starts at src + r * stride (doubles). Conj conjugates the input on
 // the way in, as conj_bit_reverse does.
-template <Direction D, bool Conj>
+constexpr int reverse_bits(int k, int bits) {
+  int r = 0;
+  for (int i = 0; i < bits; ++i) r |= ((k >> i) & 1) << (bits - 1 - i);
+  return r;
+}
+
+// Lanes whose bit is set in `lanes` from a, the others from b, bit for bit.
+LINDHARD_FFT_INLINE V8 select_lanes(int lanes, const V8& a, const V8& b) {
+  IVec<4> mask;
+  for (int g = 0; g < 8; ++g) mask[g] = ((lanes >> g) & 1) != 0 ? -1 : 0;
+  return reinterpret_bits<V8>((reinterpret_bits<IVec<4>>(a) & mask) | (reinterpret_bits<IVec<4>>(b) & ~mask));
+}
+
+LINDHARD_FFT_INLINE void select_lanes(int lanes, const Parts<V8>* from, Parts<V8>* const* to) {
+  for (int i = 0; i < 4; ++i) *to[i] = {select_lanes(lanes, from[i].re, to[i]->re), select_lanes(lanes, from[i].im, to[i]->im)};
+}
+
+// Blocks 0 and 1 of either stage have plain forms of their own: in the group
+// that holds them (Special), lane0 is the lane of block B = 0 (span-1 blocks 0
+// and 1) and lane1 that of B = 1; those lanes take the special forms, computed
+// on all lanes and selected.
+template <Direction D, bool Conj, bool Special>
 LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const double* src, int stride, double* a,
-                                                                        int c_count, int rev_c, const double* tw) {
+                                                                        int c_count, int rev_c, const double* tw,
+                                                                        int lane0 = -1, int lane1 = -1) {
   int block[8];
   for (int g = 0; g < 8; ++g) block[g] = rev_c + reverse_3_bits(g) * c_count;
-  Parts<V8> v[16];
-  for (int k = 0; k < 16; ++k) {
-    v[k] = deinterleave8(src + reverse_4_bits(k) * stride);
-    // As a flip of the sign bit: a negation the compiler could fold into the
-    // next addition, turning a + (-b) into a - b, which keeps a NaN's sign.
-    if constexpr (Conj) v[k].im = negate<4, true, true>(v[k].im);
+  // The factors go through the stack once, in the order they are used, so
+  // that the sixteen values (32 registers) are all that stays in registers.
+  // Span 4: block B_g's factors as block_factors reads them, lane by lane.
+  alignas(64) double w[4][8];
+  for (int g = 0; g < 8; ++g) {
+    const int b = block[g];
+    w[0][g] = tw[2 * b];
+    w[1][g] = tw[2 * b + 1];
+    if (b % 2 == 0) {
+      w[2][g] = tw[b];
+      w[3][g] = tw[b + 1];
+    } else {
+      w[2][g] = -tw[b];
+      w[3][g] = tw[b - 1];
+    }
+  }
+  // Span 1: block 4B + s. Row c of t1 is double 8B + c of the table (pairs
+  // 4B ... 4B+3), row c of t2 double 4B + c.
+  alignas(64) V8 t[12];
+  {
+    V8 t1[8];
+    V8 t2[8];
+    for (int g = 0; g < 8; ++g) {
+      t1[g] = load8(tw + 8 * block[g]);
+      t2[g] = load8(tw + 4 * block[g]);
+    }
+    transpose8(t1);
+    transpose8(t2);
+    for (int i = 0; i < 8; ++i) t[i] = t1[i];
+    for (int i = 0; i < 4; ++i) t[8 + i] = t2[i];
   }
   const V8 two = splat<4>(2.0);
+  [[maybe_unused]] const V8 h = splat<4>(tw[2]);
 
-  // Span 1: block 4B + s takes values 4s ... 4s+3. Row c of t1 is double
-  // 8B + c of the table (pairs 4B ... 4B+3), row c of t2 double 4B + c.
-  V8 t1[8];
-  V8 t2[8];
-  for (int g = 0; g < 8; ++g) {
-    t1[g] = load8(tw + 8 * block[g]);
-    t2[g] = load8(tw + 4 * block[g]);
-  }
-  transpose8(t1);
-  transpose8(t2);
+  // Span 1: block 4B + s takes values 4s ... 4s+3.
+  Parts<V8> v[16];
   for (int s = 0; s < 4; ++s) {
+    for (int k = 4 * s; k < 4 * s + 4; ++k) {
+      v[k] = deinterleave8(src + reverse_4_bits(k) * stride);
+      // As a flip of the sign bit: a negation the compiler could fold into
+      // the next addition, turning a + (-b) into a - b, which keeps a NaN's
+      // sign.
+      if constexpr (Conj) v[k].im = negate<4, true, true>(v[k].im);
+    }
     BlockFactors<V8> f;
-    f.w1r = t1[2 * s];
-    f.w1i = t1[2 * s + 1];
+    f.w1r = t[2 * s];
+    f.w1i = t[2 * s + 1];
     if (s % 2 == 0) {
-      f.w2r = t2[s];
-      f.w2i = t2[s + 1];
+      f.w2r = t[8 + s];
+      f.w2i = t[8 + s + 1];
     } else {
-      f.w2r = -t2[s];
-      f.w2i = t2[s - 1];
+      f.w2r = -t[8 + s];
+      f.w2i = t[8 + s - 1];
     }
     derive_third_factor(f, two);
-    general<D>(v[4 * s], v[4 * s + 1], v[4 * s + 2], v[4 * s + 3], f);
-  }
-
-  // Span 4: block B takes values j, j+4, j+8, j+12, with the factors that
-  // block_factors reads, lane by lane.
-  {
-    alignas(64) double w[4][8];
-    for (int g = 0; g < 8; ++g) {
-      const int b = block[g];
-      w[0][g] = tw[2 * b];
-      w[1][g] = tw[2 * b + 1];
-      if (b % 2 == 0) {
-        w[2][g] = tw[b];
-        w[3][g] = tw[b + 1];
-      } else {
-        w[2][g] = -tw[b];
-        w[3][g] = tw[b - 1];
+    Parts<V8>* const z[4] = {&v[4 * s], &v[4 * s + 1], &v[4 * s + 2], &v[4 * s + 3]};
+    if constexpr (Special) {
+      if (s < 2 && lane0 >= 0) {
+        Parts<V8> y[4] = {*z[0], *z[1], *z[2], *z[3]};
+        if (s == 0) {
+          block0<D>(y[0], y[1], y[2], y[3]);
+        } else {
+          block1<D>(y[0], y[1], y[2], y[3], h);
+        }
+        general<D>(*z[0], *z[1], *z[2], *z[3], f);
+        select_lanes(1 << lane0, y, z);
+        continue;
       }
     }
+    general<D>(*z[0], *z[1], *z[2], *z[3], f);
+  }
+
+  // Span 4: block B takes values j, j+4, j+8, j+12.
+  {
     BlockFactors<V8> f;
     f.w1r = load8(w[0]);
     f.w1i = load8(w[1]);
     f.w2r = load8(w[2]);
     f.w2i = load8(w[3]);
     derive_third_factor(f, two);
-    for (int j = 0; j < 4; ++j) general<D>(v[j], v[j + 4], v[j + 8], v[j + 12], f);
+    for (int j = 0; j < 4; ++j) {
+      Parts<V8>* const z[4] = {&v[j], &v[j + 4], &v[j + 8], &v[j + 12]};
+      if constexpr (Special) {
+        Parts<V8> y0[4] = {*z[0], *z[1], *z[2], *z[3]};
+        Parts<V8> y1[4] = {*z[0], *z[1], *z[2], *z[3]};
+        block0<D>(y0[0], y0[1], y0[2], y0[3]);
+        block1<D>(y1[0], y1[1], y1[2], y1[3], h);
+        general<D>(*z[0], *z[1], *z[2], *z[3], f);
+        if (lane0 >= 0) select_lanes(1 << lane0, y0, z);
+        if (lane1 >= 0) select_lanes(1 << lane1, y1, z);
+      } else {
+        general<D>(*z[0], *z[1], *z[2], *z[3], f);
+      }
+    }
   }
 
   // Block B_g, values 16 B_g ... 16 B_g + 15, is split groups 2 B_g and 2 B_g + 1.
@@ -928,10 +987,20 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const do
   }
 }
 
-constexpr int reverse_bits(int k, int bits) {
-  int r = 0;
-  for (int i = 0; i < bits; ++i) r |= ((k >> i) & 1) << (bits - 1 - i);
-  return r;
+// Group c of the first pass from src, with the special lanes where they are:
+// B = 0 is lane 0 of group 0; B = 1 is lane 0 of group C/2, or lane 4 when
+// there is one group only.
+template <Direction D, bool Conj>
+LINDHARD_FFT_INLINE void split_first_group_at(const double* src, int stride, double* a, int c, int c_count, int c_bits,
+                                              const double* tw) {
+  const int rev_c = reverse_bits(c, c_bits);
+  if (c_count == 1) {
+    split_first_group<D, Conj, true>(src, stride, a, 1, 0, tw, 0, 4);
+  } else if (rev_c <= 1) {
+    split_first_group<D, Conj, true>(src, stride, a, c_count, rev_c, tw, rev_c == 0 ? 0 : -1, rev_c == 1 ? 0 : -1);
+  } else {
+    split_first_group<D, Conj, false>(src, stride, a, c_count, rev_c, tw);
+  }
 }
 
 // The whole first pass, in place: from natural order and interleaved to the
@@ -939,25 +1008,13 @@ constexpr int reverse_bits(int k, int bits) {
 // In place: pairing the groups as units u of two (columns 16u ... 16u+15),
 // unit u writes exactly where unit rev(u) reads, so a unit and its partner
 // run together, the partner's inputs copied aside first (a unit that is its
-// own partner is copied and run from the copy). Blocks 0 and 1, whose plain
-// forms differ, are then run by the plain form on inputs saved beforehand.
+// own partner is copied and run from the copy).
 template <Direction D, bool Conj>
 LINDHARD_FFT_INLINE void split_first_pass(int n, double* a, const double* tw) {
   const int m = n / 32;  // values per row
   const int c_count = m / 8;
   int c_bits = 0;
   while ((1 << c_bits) < c_count) ++c_bits;
-
-  double head[64];  // blocks 0 and 1 (columns 0 and m/2), in permuted order
-  for (int k = 0; k < 16; ++k) {
-    const int r = reverse_4_bits(k);
-    std::memcpy(head + 2 * k, a + 2 * r * m, 2 * sizeof(double));
-    std::memcpy(head + 32 + 2 * k, a + 2 * (r * m + m / 2), 2 * sizeof(double));
-    if constexpr (Conj) {
-      store<1>(head + 2 * k, negate<1, false, true>(load<1>(head + 2 * k)));
-      store<1>(head + 32 + 2 * k, negate<1, false, true>(load<1>(head + 32 + 2 * k)));
-    }
-  }
 
   alignas(64) double saved[2 * 16 * 16];  // one unit: 2 groups x 16 rows x 8 values
   const auto save_unit = [&](int u) {
@@ -967,13 +1024,13 @@ LINDHARD_FFT_INLINE void split_first_pass(int n, double* a, const double* tw) {
   };
   const auto run_saved_unit = [&](int u) {
     for (int e = 0; e < 2; ++e) {
-      split_first_group<D, Conj>(saved + 256 * e, 16, a, c_count, reverse_bits(2 * u + e, c_bits), tw);
+      split_first_group_at<D, Conj>(saved + 256 * e, 16, a, 2 * u + e, c_count, c_bits, tw);
     }
   };
   if (c_count == 1) {
     // n = 256: one group, which writes everything it reads.
     std::memcpy(saved, a, 256 * sizeof(double));
-    split_first_group<D, Conj>(saved, 16, a, 1, 0, tw);
+    split_first_group_at<D, Conj>(saved, 16, a, 0, 1, 0, tw);
   } else {
     const int units = c_count / 2;
     const int u_bits = c_bits - 1;
@@ -984,16 +1041,12 @@ LINDHARD_FFT_INLINE void split_first_pass(int n, double* a, const double* tw) {
       if (partner != u) {
         for (int e = 0; e < 2; ++e) {
           const int c = 2 * u + e;
-          split_first_group<D, Conj>(a + 16 * c, 2 * m, a, c_count, reverse_bits(c, c_bits), tw);
+          split_first_group_at<D, Conj>(a + 16 * c, 2 * m, a, c, c_count, c_bits, tw);
         }
       }
       run_saved_unit(partner);
     }
   }
-
-  for (int b = 0; b < 8; ++b) radix4_block<D>(head + 8 * b, 2, b, tw);
-  for (int b = 0; b < 2; ++b) radix4_block<D>(head + 32 * b, 8, b, tw);
-  for (int g = 0; g < 4; ++g) store_split(a + 16 * g, deinterleave8(head + 16 * g));
 }
 
 // Blocks [b_begin, b_end) of the stage of span l doubles (l >= 32) in the
@@ -1271,6 +1324,23 @@ LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int*
         fft_8x8<true>(a, index_table + 2, tw);
       } else {
         fft_8x8<false>(a, index_table + 2, tw);
+      }
+      return;
+    }
+  }
+  if constexpr (W == 4) {
+    if (n2 >= 256) {
+      // Rows in the split layout, each permuted by its first pass: the
+      // order of the rows is permuted first (the two permutations commute),
+      // and the offsets are left as the two permutations leave them.
+      reversal_offsets(n2, index_table + 2, 4);
+      if (n1 > 2) bit_reverse_row_order(n1, n2, index_table + 2, a);
+      if (sign < 0) {
+        for (int r = 0; r < n1; ++r) split_butterflies<Direction::negative, false>(n2, a[r], tw);
+        column_stages<W, true>(n1, n2, a, tw);
+      } else {
+        for (int r = 0; r < n1; ++r) split_butterflies<Direction::positive, false>(n2, a[r], tw);
+        column_stages<W, false>(n1, n2, a, tw);
       }
       return;
     }

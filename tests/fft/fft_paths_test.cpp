@@ -276,7 +276,7 @@ TEST(FftPaths, NanSignsAgreeWithThePlainForm) {
       }
     }
   }
-  for (const Shape s : {Shape{1, 16}, Shape{4, 8}, Shape{8, 16}, Shape{16, 64}, Shape{64, 128}}) {
+  for (const Shape s : {Shape{1, 16}, Shape{4, 8}, Shape{8, 16}, Shape{16, 64}, Shape{64, 128}, Shape{4, 256}, Shape{2, 512}}) {
     const std::size_t count = static_cast<std::size_t>(s.n1) * static_cast<std::size_t>(s.n2);
     for (const int sign : {1, -1}) {
       for (int trial = 0; trial < 4; ++trial) {
