@@ -1246,6 +1246,98 @@ LINDHARD_FFT_INLINE void column_stripe(int n1, double* const* a, int j0, int j1,
   }
 }
 
+// Column stages in the split layout: a butterfly combines four rows eight
+// values at a time, all lanes sharing the factors of the block of rows. The
+// first stage splits the parts as it loads, the last interleaves them as it
+// stores; in between, the stripe stays split in place.
+enum class Kind { block0, block1, general };
+
+template <Direction D, bool In, bool Out, Kind K>
+LINDHARD_FFT_INLINE void column_quads(double* const* a, int first, int span, int j0, int j1,
+                                      const BlockFactors<V8>& w, const V8& h) {
+  for (int t = first; t < first + span; ++t) {
+    double* const r[4] = {a[t], a[t + span], a[t + 2 * span], a[t + 3 * span]};
+    for (int j = j0; j < j1; j += 16) {
+      Parts<V8> z[4];
+      for (int i = 0; i < 4; ++i) z[i] = In ? deinterleave8(r[i] + j) : load_split(r[i] + j);
+      if constexpr (K == Kind::block0) {
+        block0<D>(z[0], z[1], z[2], z[3]);
+      } else if constexpr (K == Kind::block1) {
+        block1<D>(z[0], z[1], z[2], z[3], h);
+      } else {
+        general<D>(z[0], z[1], z[2], z[3], w);
+      }
+      for (int i = 0; i < 4; ++i) {
+        if constexpr (Out) {
+          interleave8(r[i] + j, z[i]);
+        } else {
+          store_split(r[i] + j, z[i]);
+        }
+      }
+    }
+  }
+}
+
+template <Direction D, bool In, bool Out>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_column_stage(double* const* a, int n1, int span, int j0,
+                                                                         int j1, const double* tw) {
+  const BlockFactors<V8> none{};
+  const V8 h = splat<4>(tw[2]);
+  for (int b = 0; b < n1 / (4 * span); ++b) {
+    const int first = 4 * span * b;
+    if (b == 0) {
+      column_quads<D, In, Out, Kind::block0>(a, first, span, j0, j1, none, h);
+    } else if (b == 1) {
+      column_quads<D, In, Out, Kind::block1>(a, first, span, j0, j1, none, h);
+    } else {
+      column_quads<D, In, Out, Kind::general>(a, first, span, j0, j1, broadcast(block_factors(b, tw)), h);
+    }
+  }
+}
+
+template <bool In>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_column_radix2(double* const* a, int span, int j0, int j1) {
+  for (int t = 0; t < span; ++t) {
+    double* const r0 = a[t];
+    double* const r1 = a[t + span];
+    for (int j = j0; j < j1; j += 16) {
+      Parts<V8> z0 = In ? deinterleave8(r0 + j) : load_split(r0 + j);
+      Parts<V8> z1 = In ? deinterleave8(r1 + j) : load_split(r1 + j);
+      radix2(z0, z1);
+      interleave8(r0 + j, z0);
+      interleave8(r1 + j, z1);
+    }
+  }
+}
+
+// All column stages on the stripe [j0, j1) (n1 >= 2, j1 - j0 a multiple of 16).
+template <Direction D>
+LINDHARD_FFT_INLINE void split_column_stripe(int n1, double* const* a, int j0, int j1, const double* tw) {
+  if (n1 == 2) {
+    split_column_radix2<true>(a, 1, j0, j1);
+    return;
+  }
+  // Radix-4 stages while 2 span < n1; the last of them ends the transform
+  // when n1 is a power of four, a radix-2 stage otherwise.
+  int last = 1;
+  while (2 * (4 * last) < n1) last *= 4;
+  const bool radix2_last = 4 * last < n1;
+  for (int span = 1; span <= last; span *= 4) {
+    const bool in = span == 1;
+    const bool out = span == last && !radix2_last;
+    if (in && out) {
+      split_column_stage<D, true, true>(a, n1, span, j0, j1, tw);
+    } else if (in) {
+      split_column_stage<D, true, false>(a, n1, span, j0, j1, tw);
+    } else if (out) {
+      split_column_stage<D, false, true>(a, n1, span, j0, j1, tw);
+    } else {
+      split_column_stage<D, false, false>(a, n1, span, j0, j1, tw);
+    }
+  }
+  if (radix2_last) split_column_radix2<false>(a, 4 * last, j0, j1);
+}
+
 // The column stages stripe by stripe: a stripe of all n1 rows is kept to
 // about half the L2 cache, so that all its stages run from the cache.
 template <int W, bool Neg>
@@ -1262,6 +1354,13 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
   }
   int stripe = n2;
   while (stripe > 16 * W && static_cast<long long>(stripe) * n1 > chunk_doubles) stripe /= 2;
+  if constexpr (W == 4) {
+    if (n2 >= 16 && n1 >= 2) {
+      constexpr Direction d = Neg ? Direction::negative : Direction::positive;
+      for (int j0 = 0; j0 < n2; j0 += stripe) split_column_stripe<d>(n1, a, j0, j0 + stripe, tw);
+      return;
+    }
+  }
   for (int j0 = 0; j0 < n2; j0 += stripe) column_stripe<W, Neg>(n1, a, j0, j0 + stripe, tw);
 }
 
