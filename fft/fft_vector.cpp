@@ -958,8 +958,8 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const do
       if constexpr (Special) {
         Parts<V8> y0[4] = {*z[0], *z[1], *z[2], *z[3]};
         Parts<V8> y1[4] = {*z[0], *z[1], *z[2], *z[3]};
-        block0<D>(y0[0], y0[1], y0[2], y0[3]);
-        block1<D>(y1[0], y1[1], y1[2], y1[3], h);
+        if (lane0 >= 0) block0<D>(y0[0], y0[1], y0[2], y0[3]);
+        if (lane1 >= 0) block1<D>(y1[0], y1[1], y1[2], y1[3], h);
         general<D>(*z[0], *z[1], *z[2], *z[3], f);
         if (lane0 >= 0) select_lanes(1 << lane0, y0, z);
         if (lane1 >= 0) select_lanes(1 << lane1, y1, z);
