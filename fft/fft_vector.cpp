@@ -730,6 +730,7 @@ LINDHARD_FFT_INLINE void conj_bit_reverse_tiled(int n, int* offsets, double* dat
 // the sign bit as in exchange_conj); the offsets are written as the
 // permutation writes them. Then the span-1 stage (blocks 0 ... W-1 one value
 // at a time, as span1_stage does them) and the last stage, block 0 of span 4.
+constexpr int reverse_2_bits(int k) { return ((k & 1) << 1) | ((k & 2) >> 1); }
 constexpr int reverse_3_bits(int k) { return ((k & 1) << 2) | (k & 2) | ((k & 4) >> 2); }
 constexpr int reverse_4_bits(int k) { return ((k & 1) << 3) | ((k & 2) << 1) | ((k & 4) >> 1) | ((k & 8) >> 3); }
 
@@ -853,14 +854,18 @@ constexpr int reverse_bits(int k, int bits) {
 }
 
 // Lanes whose bit is set in `lanes` from a, the others from b, bit for bit.
-LINDHARD_FFT_INLINE V8 select_lanes(int lanes, const V8& a, const V8& b) {
-  IVec<4> mask;
-  for (int g = 0; g < 8; ++g) mask[g] = ((lanes >> g) & 1) != 0 ? -1 : 0;
-  return reinterpret_bits<V8>((reinterpret_bits<IVec<4>>(a) & mask) | (reinterpret_bits<IVec<4>>(b) & ~mask));
+template <int W>
+LINDHARD_FFT_INLINE Vec<W> select_lanes(int lanes, const Vec<W>& a, const Vec<W>& b) {
+  IVec<W> mask;
+  for (int g = 0; g < 2 * W; ++g) mask[g] = ((lanes >> g) & 1) != 0 ? -1 : 0;
+  return reinterpret_bits<Vec<W>>((reinterpret_bits<IVec<W>>(a) & mask) | (reinterpret_bits<IVec<W>>(b) & ~mask));
 }
 
-LINDHARD_FFT_INLINE void select_lanes(int lanes, const Parts<V8>* from, Parts<V8>* const* to) {
-  for (int i = 0; i < 4; ++i) *to[i] = {select_lanes(lanes, from[i].re, to[i]->re), select_lanes(lanes, from[i].im, to[i]->im)};
+template <int W>
+LINDHARD_FFT_INLINE void select_lanes(int lanes, const Parts<Vec<W>>* from, Parts<Vec<W>>* const* to) {
+  for (int i = 0; i < 4; ++i) {
+    *to[i] = {select_lanes<W>(lanes, from[i].re, to[i]->re), select_lanes<W>(lanes, from[i].im, to[i]->im)};
+  }
 }
 
 // Blocks 0 and 1 of either stage have plain forms of their own: in the group
@@ -938,7 +943,7 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const do
           block1<D>(y[0], y[1], y[2], y[3], h);
         }
         general<D>(*z[0], *z[1], *z[2], *z[3], f);
-        select_lanes(1 << lane0, y, z);
+        select_lanes<4>(1 << lane0, y, z);
         continue;
       }
     }
@@ -961,8 +966,8 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const do
         if (lane0 >= 0) block0<D>(y0[0], y0[1], y0[2], y0[3]);
         if (lane1 >= 0) block1<D>(y1[0], y1[1], y1[2], y1[3], h);
         general<D>(*z[0], *z[1], *z[2], *z[3], f);
-        if (lane0 >= 0) select_lanes(1 << lane0, y0, z);
-        if (lane1 >= 0) select_lanes(1 << lane1, y1, z);
+        if (lane0 >= 0) select_lanes<4>(1 << lane0, y0, z);
+        if (lane1 >= 0) select_lanes<4>(1 << lane1, y1, z);
       } else {
         general<D>(*z[0], *z[1], *z[2], *z[3], f);
       }
@@ -1092,6 +1097,153 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_stage(double* a, int
   }
 }
 
+// N = 32 and N = 64 in registers. A register pair holds eight values; which
+// bits of the permuted position p pick the register and which the lane is
+// the layout, and each stage needs its two bits in the register index, so
+// that its butterflies run across registers. Three layouts serve the three
+// stages, and the moves between them are the levels of transpose8 (each
+// exchanges one register bit with one lane bit):
+//   N = 32: registers (b0 b1)    (b2 b3)    (b4 b3)     lanes (b2 b3 b4) (b0 b1 b4) (b0 b1 b2)
+//   N = 64: registers (b0 b1 b5) (b2 b3 b5) (b4 b3 b5)  lanes as for N = 32
+// The permutation is the choice of what the first layout loads, and the
+// last layout holds eight neighbouring values per register, stored
+// interleaved. All values are loaded before anything is stored.
+LINDHARD_FFT_INLINE void exchange_bit0(V8& r0, V8& r1) {
+  const V8 lo = __builtin_shufflevector(r0, r1, 0, 8, 2, 10, 4, 12, 6, 14);
+  const V8 hi = __builtin_shufflevector(r0, r1, 1, 9, 3, 11, 5, 13, 7, 15);
+  r0 = lo;
+  r1 = hi;
+}
+
+LINDHARD_FFT_INLINE void exchange_bit1(V8& r0, V8& r2) {
+  const V8 lo = __builtin_shufflevector(r0, r2, 0, 1, 8, 9, 4, 5, 12, 13);
+  const V8 hi = __builtin_shufflevector(r0, r2, 2, 3, 10, 11, 6, 7, 14, 15);
+  r0 = lo;
+  r2 = hi;
+}
+
+LINDHARD_FFT_INLINE void exchange_bit2(V8& r0, V8& r1) {
+  const V8 lo = __builtin_shufflevector(r0, r1, 0, 1, 2, 3, 8, 9, 10, 11);
+  const V8 hi = __builtin_shufflevector(r0, r1, 4, 5, 6, 7, 12, 13, 14, 15);
+  r0 = lo;
+  r1 = hi;
+}
+
+// Register bits (0, 1) with lane bits (0, 1), on four registers.
+LINDHARD_FFT_INLINE void exchange_low_bits(Parts<V8>* z) {
+  exchange_bit0(z[0].re, z[1].re);
+  exchange_bit0(z[2].re, z[3].re);
+  exchange_bit1(z[0].re, z[2].re);
+  exchange_bit1(z[1].re, z[3].re);
+  exchange_bit0(z[0].im, z[1].im);
+  exchange_bit0(z[2].im, z[3].im);
+  exchange_bit1(z[0].im, z[2].im);
+  exchange_bit1(z[1].im, z[3].im);
+}
+
+// Span 1, blocks first ... first+7 in lanes 0 ... 7 (pairs of the table in
+// a row); for first = 0, lanes 0 and 1 are blocks 0 and 1.
+template <Direction D>
+LINDHARD_FFT_INLINE void span1_across_lanes(Parts<V8>* z, int first, const double* tw) {
+  BlockFactors<V8> f;
+  const Parts<V8> w1 = deinterleave8(tw + 2 * first);
+  f.w1r = w1.re;
+  f.w1i = w1.im;
+  const V8 w2 = load8(tw + first);
+  f.w2r = negate<4, false, true>(w2);
+  f.w2i = swap_parts<4>(w2);
+  derive_third_factor(f, splat<4>(2.0));
+  if (first == 0) {
+    Parts<V8> y0[4] = {z[0], z[1], z[2], z[3]};
+    Parts<V8> y1[4] = {z[0], z[1], z[2], z[3]};
+    block0<D>(y0[0], y0[1], y0[2], y0[3]);
+    block1<D>(y1[0], y1[1], y1[2], y1[3], splat<4>(tw[2]));
+    general<D>(z[0], z[1], z[2], z[3], f);
+    Parts<V8>* const to[4] = {&z[0], &z[1], &z[2], &z[3]};
+    select_lanes<4>(1, y0, to);
+    select_lanes<4>(2, y1, to);
+  } else {
+    general<D>(z[0], z[1], z[2], z[3], f);
+  }
+}
+
+// Span 4, blocks 0 (lanes 0 ... 3) and 1 (lanes 4 ... 7).
+template <Direction D>
+LINDHARD_FFT_INLINE void span4_blocks01(Parts<V8>* z, const double* tw) {
+  Parts<V8> y[4] = {z[0], z[1], z[2], z[3]};
+  block0<D>(z[0], z[1], z[2], z[3]);
+  block1<D>(y[0], y[1], y[2], y[3], splat<4>(tw[2]));
+  Parts<V8>* const to[4] = {&z[0], &z[1], &z[2], &z[3]};
+  select_lanes<4>(0xF0, y, to);
+}
+
+template <Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_32(double* a, const double* tw) {
+  // Layout A: register r = p mod 4 takes x[8 rev2(r) + rev3(g)] in lane g.
+  Parts<V8> z[4];
+  for (int r = 0; r < 4; ++r) {
+    const double* const q = a + 16 * reverse_2_bits(r);
+    const V8 u = load8(q);
+    const V8 v = load8(q + 8);
+    z[r] = {__builtin_shufflevector(u, v, 0, 8, 4, 12, 2, 10, 6, 14), __builtin_shufflevector(u, v, 1, 9, 5, 13, 3, 11, 7, 15)};
+    if constexpr (Conj) z[r].im = negate<4, true, true>(z[r].im);
+  }
+  span1_across_lanes<D>(z, 0, tw);
+  exchange_low_bits(z);
+  span4_blocks01<D>(z, tw);
+  for (int i = 0; i < 4; i += 2) {
+    exchange_bit2(z[i].re, z[i + 1].re);
+    exchange_bit2(z[i].im, z[i + 1].im);
+  }
+  radix2<Conj>(z[0], z[1]);
+  radix2<Conj>(z[2], z[3]);
+  // Register b4 + 2 b3 holds positions 8 b3 + 16 b4 ... + 7.
+  for (int i = 0; i < 4; ++i) interleave8(a + 16 * (i >> 1) + 32 * (i & 1), z[i]);
+}
+
+template <Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_64(double* a, const double* tw) {
+  // Layout A: register r = (b0 b1 b5) takes x[16 rev2(r mod 4) + b5 + 2 rev3(g)]
+  // in lane g: of the 16 values from 16 rev2(r mod 4), the even ones (b5 = 0)
+  // or the odd ones, in lane order rev3.
+  Parts<V8> z[8];
+  for (int r = 0; r < 4; ++r) {
+    const double* const q = a + 32 * reverse_2_bits(r);
+    const Parts<V8> lo = deinterleave8(q);       // values 0 ... 7
+    const Parts<V8> hi = deinterleave8(q + 16);  // values 8 ... 15
+    z[r] = {__builtin_shufflevector(lo.re, hi.re, 0, 8, 4, 12, 2, 10, 6, 14),
+            __builtin_shufflevector(lo.im, hi.im, 0, 8, 4, 12, 2, 10, 6, 14)};
+    z[4 + r] = {__builtin_shufflevector(lo.re, hi.re, 1, 9, 5, 13, 3, 11, 7, 15),
+                __builtin_shufflevector(lo.im, hi.im, 1, 9, 5, 13, 3, 11, 7, 15)};
+    if constexpr (Conj) {
+      z[r].im = negate<4, true, true>(z[r].im);
+      z[4 + r].im = negate<4, true, true>(z[4 + r].im);
+    }
+  }
+  span1_across_lanes<D>(z, 0, tw);
+  span1_across_lanes<D>(z + 4, 8, tw);
+  exchange_low_bits(z);
+  exchange_low_bits(z + 4);
+  // Span 4: blocks 0 and 1 (b5 = 0), blocks 2 and 3 (b5 = 1) by lane halves.
+  span4_blocks01<D>(z, tw);
+  {
+    const BlockFactors<double> f2 = block_factors(2, tw);
+    const BlockFactors<double> f3 = block_factors(3, tw);
+    const auto halves = [](double x, double y) { return V8{x, x, x, x, y, y, y, y}; };
+    const BlockFactors<V8> f{halves(f2.w1r, f3.w1r), halves(f2.w1i, f3.w1i), halves(f2.w2r, f3.w2r),
+                             halves(f2.w2i, f3.w2i), halves(f2.w3r, f3.w3r), halves(f2.w3i, f3.w3i)};
+    general<D>(z[4], z[5], z[6], z[7], f);
+  }
+  for (int i = 0; i < 8; i += 2) {
+    exchange_bit2(z[i].re, z[i + 1].re);
+    exchange_bit2(z[i].im, z[i + 1].im);
+  }
+  // Span 16, block 0: t = b4 + 2 b5 is register bit 0 and bit 2.
+  for (int b3 = 0; b3 < 2; ++b3) block0<D, Conj>(z[2 * b3], z[2 * b3 + 1], z[2 * b3 + 4], z[2 * b3 + 5]);
+  // Register (b4 b3 b5) holds positions 8 b3 + 16 b4 + 32 b5 ... + 7.
+  for (int i = 0; i < 8; ++i) interleave8(a + 2 * (8 * ((i >> 1) & 1) + 16 * (i & 1) + 32 * (i >> 2)), z[i]);
+}
+
 // The last stage, block 0 of span l = n/4 or radix-2 of span l = n/2,
 // from the split layout to interleaved values.
 template <Direction D, bool Conj>
@@ -1141,6 +1293,18 @@ LINDHARD_FFT_INLINE void split_butterflies(int n, double* a, const double* tw) {
   split_last_stage<D, Conj>(a, n, l);
 }
 
+// The whole transform of n >= 64 doubles from natural order.
+template <Direction D, bool Conj>
+LINDHARD_FFT_INLINE void split_transform(int n, double* a, const double* tw) {
+  if (n == 64) {
+    split_fft_32<D, Conj>(a, tw);
+  } else if (n == 128) {
+    split_fft_64<D, Conj>(a, tw);
+  } else {
+    split_butterflies<D, Conj>(n, a, tw);
+  }
+}
+
 template <int W>
 LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table, const double* tw) {
   if (n <= 4) {
@@ -1158,13 +1322,13 @@ LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table,
     }
   }
   if constexpr (W == 4) {
-    if (n >= 256) {
+    if (n >= 64) {
       // The offsets the permutation would leave in the table.
       reversal_offsets(n, index_table + 2, sign >= 0 ? 4 : 8);
       if (sign >= 0) {
-        split_butterflies<Direction::positive, false>(n, data, tw);
+        split_transform<Direction::positive, false>(n, data, tw);
       } else {
-        split_butterflies<Direction::positive, true>(n, data, tw);
+        split_transform<Direction::positive, true>(n, data, tw);
       }
       return;
     }
@@ -1428,17 +1592,17 @@ LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int*
     }
   }
   if constexpr (W == 4) {
-    if (n2 >= 256) {
+    if (n2 >= 64) {
       // Rows in the split layout, each permuted by its first pass: the
       // order of the rows is permuted first (the two permutations commute),
       // and the offsets are left as the two permutations leave them.
       reversal_offsets(n2, index_table + 2, 4);
       if (n1 > 2) bit_reverse_row_order(n1, n2, index_table + 2, a);
       if (sign < 0) {
-        for (int r = 0; r < n1; ++r) split_butterflies<Direction::negative, false>(n2, a[r], tw);
+        for (int r = 0; r < n1; ++r) split_transform<Direction::negative, false>(n2, a[r], tw);
         column_stages<W, true>(n1, n2, a, tw);
       } else {
-        for (int r = 0; r < n1; ++r) split_butterflies<Direction::positive, false>(n2, a[r], tw);
+        for (int r = 0; r < n1; ++r) split_transform<Direction::positive, false>(n2, a[r], tw);
         column_stages<W, false>(n1, n2, a, tw);
       }
       return;
