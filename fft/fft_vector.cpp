@@ -1244,6 +1244,72 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_64(double* a, co
   for (int i = 0; i < 8; ++i) interleave8(a + 2 * (8 * ((i >> 1) & 1) + 16 * (i & 1) + 32 * (i >> 2)), z[i]);
 }
 
+// N = 128: the layouts of N = 64 with one more register bit, b6, which the
+// last stage (radix-2) combines; the span-16 stage has blocks 0 and 1 by b6.
+// Layout A takes, from the 32 values at 32 rev2(b0 + 2 b1), the values
+// c + 4 rev3(g) of residue c = 2 b5 + b6, picked from the four registers of
+// eight in two steps.
+template <int C>
+LINDHARD_FFT_INLINE V8 residue_in_reversed_order(const V8* q) {
+  const V8 a = __builtin_shufflevector(q[0], q[2], C, 8 + C, C + 4, 12 + C, C, C, C, C);
+  const V8 b = __builtin_shufflevector(q[1], q[3], C, 8 + C, C + 4, 12 + C, C, C, C, C);
+  return __builtin_shufflevector(a, b, 0, 1, 8, 9, 2, 3, 10, 11);
+}
+
+template <int C>
+LINDHARD_FFT_INLINE Parts<V8> residue_parts(const V8* re, const V8* im) {
+  return {residue_in_reversed_order<C>(re), residue_in_reversed_order<C>(im)};
+}
+
+template <Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_128(double* a, const double* tw) {
+  // Register r = b0 + 2 b1 + 4 b5 + 8 b6.
+  Parts<V8> z[16];
+  for (int r = 0; r < 4; ++r) {
+    const double* const q = a + 64 * reverse_2_bits(r);
+    V8 re[4];
+    V8 im[4];
+    for (int i = 0; i < 4; ++i) {
+      const Parts<V8> p = deinterleave8(q + 16 * i);
+      re[i] = p.re;
+      im[i] = p.im;
+    }
+    z[r] = residue_parts<0>(re, im);
+    z[8 + r] = residue_parts<1>(re, im);
+    z[4 + r] = residue_parts<2>(re, im);
+    z[12 + r] = residue_parts<3>(re, im);
+  }
+  if constexpr (Conj) {
+    for (int r = 0; r < 16; ++r) z[r].im = negate<4, true, true>(z[r].im);
+  }
+  for (int k = 0; k < 4; ++k) span1_across_lanes<D>(z + 4 * k, 8 * k, tw);
+  for (int k = 0; k < 4; ++k) exchange_low_bits(z + 4 * k);
+  // Span 4: group k = b5 + 2 b6 holds blocks 2k (lanes 0 ... 3) and 2k + 1.
+  span4_blocks01<D>(z, tw);
+  for (int k = 1; k < 4; ++k) {
+    const BlockFactors<double> f0 = block_factors(2 * k, tw);
+    const BlockFactors<double> f1 = block_factors(2 * k + 1, tw);
+    const auto halves = [](double x, double y) { return V8{x, x, x, x, y, y, y, y}; };
+    const BlockFactors<V8> f{halves(f0.w1r, f1.w1r), halves(f0.w1i, f1.w1i), halves(f0.w2r, f1.w2r),
+                             halves(f0.w2i, f1.w2i), halves(f0.w3r, f1.w3r), halves(f0.w3i, f1.w3i)};
+    general<D>(z[4 * k], z[4 * k + 1], z[4 * k + 2], z[4 * k + 3], f);
+  }
+  for (int i = 0; i < 16; i += 2) {
+    exchange_bit2(z[i].re, z[i + 1].re);
+    exchange_bit2(z[i].im, z[i + 1].im);
+  }
+  // Register (b4 b3 b5 b6). Span 16: t = b4 + 2 b5, block b6.
+  const V8 h = splat<4>(tw[2]);
+  for (int b3 = 0; b3 < 2; ++b3) {
+    block0<D>(z[2 * b3], z[2 * b3 + 1], z[2 * b3 + 4], z[2 * b3 + 5]);
+    block1<D>(z[8 + 2 * b3], z[8 + 2 * b3 + 1], z[8 + 2 * b3 + 4], z[8 + 2 * b3 + 5], h);
+  }
+  for (int i = 0; i < 8; ++i) radix2<Conj>(z[i], z[i + 8]);
+  for (int i = 0; i < 16; ++i) {
+    interleave8(a + 2 * (8 * ((i >> 1) & 1) + 16 * (i & 1) + 32 * ((i >> 2) & 1) + 64 * (i >> 3)), z[i]);
+  }
+}
+
 // The last stage, block 0 of span l = n/4 or radix-2 of span l = n/2,
 // from the split layout to interleaved values.
 template <Direction D, bool Conj>
@@ -1300,6 +1366,8 @@ LINDHARD_FFT_INLINE void split_transform(int n, double* a, const double* tw) {
     split_fft_32<D, Conj>(a, tw);
   } else if (n == 128) {
     split_fft_64<D, Conj>(a, tw);
+  } else if (n == 256) {
+    split_fft_128<D, Conj>(a, tw);
   } else {
     split_butterflies<D, Conj>(n, a, tw);
   }
