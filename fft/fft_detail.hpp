@@ -65,7 +65,11 @@ void radix4_middle_stage(int n, int l, double* data, const double* twiddle_table
 //  - sse2: one complex value per 128-bit register (baseline x86-64).
 //  - avx2: two complex values per 256-bit register, so two butterflies of a
 //    block at once (the span-1 stage runs as sse2).
-//  - avx512: four complex values per 512-bit register.
+//  - avx512: from 32 values on, the split layout: eight real parts in one
+//    512-bit register and the eight imaginary parts in another, one
+//    butterfly per lane, with the permutation folded into the loads (see
+//    fft_vector.cpp); below that, and across the rows of the two-dimensional
+//    transform when they are shorter, four complex values per register.
 // No path uses fused multiply-add; the wider ones are compiled for targets
 // without FMA.
 enum class FftPath { plain, sse2, avx2, avx512 };

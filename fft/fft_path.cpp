@@ -21,11 +21,10 @@ bool plain_requested() {
 }
 
 // Where both wide paths run, the faster one on this machine. The paths give
-// the same bits, so only speed is at stake, and it varies: measured on
-// Sapphire Rapids the 512-bit registers won nothing (the butterflies bound by
-// loads, stores and shuffles, the short spans of the first stages unable to
-// fill them), on a Zen 5 class EPYC they save about a tenth from 512 values
-// up. So the first use times both on a transform of 1024 values, both
+// the same bits, so only speed is at stake, and it varies with how a CPU
+// runs 512-bit instructions: on a Zen 5 class EPYC the split layout of the
+// AVX-512 path takes a third to a half off the AVX2 path's time, while on
+// Sapphire Rapids an earlier AVX-512 path won nothing. So the first use times both on a transform of 1024 values, both
 // directions, in interleaved rounds, and takes AVX-512 only for a clear win
 // (10 %); AVX2 otherwise. It costs 0.1-0.3 ms once per process, most of it
 // the first table build and the first, cold transforms; the buffers are on

@@ -30,6 +30,10 @@
 // generic vector types; the entry points instantiate them inside functions
 // compiled for SSE2 (baseline), AVX2 or AVX-512F, all helpers being forced
 // inline so that they take the target of the entry point.
+//
+// The AVX-512 path keeps real and imaginary parts in separate registers (the
+// split layout, below), where the scalar butterflies of radix4_detail.hpp run
+// unchanged, one per lane; the interleaved kernels serve the other paths.
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -1201,6 +1205,56 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_32(double* a, co
   for (int i = 0; i < 4; ++i) interleave8(a + 16 * (i >> 1) + 32 * (i & 1), z[i]);
 }
 
+// Span 4 on four registers whose lanes 0 ... 3 are block b and lanes 4 ... 7
+// block b + 1 (b even).
+template <Direction D>
+LINDHARD_FFT_INLINE void span4_lane_halves(Parts<V8>* z, int b, const double* tw) {
+  if (b == 0) {
+    span4_blocks01<D>(z, tw);
+    return;
+  }
+  const BlockFactors<double> f0 = block_factors(b, tw);
+  const BlockFactors<double> f1 = block_factors(b + 1, tw);
+  const auto halves = [](double x, double y) { return V8{x, x, x, x, y, y, y, y}; };
+  const BlockFactors<V8> f{halves(f0.w1r, f1.w1r), halves(f0.w1i, f1.w1i), halves(f0.w2r, f1.w2r),
+                           halves(f0.w2i, f1.w2i), halves(f0.w3r, f1.w3r), halves(f0.w3i, f1.w3i)};
+  general<D>(z[0], z[1], z[2], z[3], f);
+}
+
+// The stages of span 1, 4 and 16 on 64 values in layout A (register
+// (b0 b1 b5), lanes (b2 b3 b4)), which are the block of 64 numbered b64 of a
+// longer transform: its span-1 blocks are 16 b64 ..., its span-4 blocks
+// 4 b64 ..., its span-16 block b64. They are left in the last layout
+// (register (b4 b3 b5), lanes (b0 b1 b2)); Conj conjugates the results of
+// the span-16 stage, for a transform that ends there.
+template <Direction D, bool Conj>
+LINDHARD_FFT_INLINE void stages_of_64(Parts<V8>* z, int b64, const double* tw) {
+  span1_across_lanes<D>(z, 16 * b64, tw);
+  span1_across_lanes<D>(z + 4, 16 * b64 + 8, tw);
+  exchange_low_bits(z);
+  exchange_low_bits(z + 4);
+  span4_lane_halves<D>(z, 4 * b64, tw);
+  span4_lane_halves<D>(z + 4, 4 * b64 + 2, tw);
+  for (int i = 0; i < 8; i += 2) {
+    exchange_bit2(z[i].re, z[i + 1].re);
+    exchange_bit2(z[i].im, z[i + 1].im);
+  }
+  // Span 16: t = b4 + 2 b5 is register bit 0 and bit 2.
+  if (b64 == 0) {
+    for (int b3 = 0; b3 < 2; ++b3) block0<D, Conj>(z[2 * b3], z[2 * b3 + 1], z[2 * b3 + 4], z[2 * b3 + 5]);
+  } else if (b64 == 1) {
+    const V8 h = splat<4>(tw[2]);
+    for (int b3 = 0; b3 < 2; ++b3) block1<D>(z[2 * b3], z[2 * b3 + 1], z[2 * b3 + 4], z[2 * b3 + 5], h);
+  } else {
+    const BlockFactors<V8> f = broadcast(block_factors(b64, tw));
+    for (int b3 = 0; b3 < 2; ++b3) general<D>(z[2 * b3], z[2 * b3 + 1], z[2 * b3 + 4], z[2 * b3 + 5], f);
+  }
+}
+
+// Register i of the last layout holds positions offset_of_register(i) ... + 7
+// of its block of 64.
+constexpr int offset_of_register(int i) { return 8 * ((i >> 1) & 1) + 16 * (i & 1) + 32 * (i >> 2); }
+
 template <Direction D, bool Conj>
 LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_64(double* a, const double* tw) {
   // Layout A: register r = (b0 b1 b5) takes x[16 rev2(r mod 4) + b5 + 2 rev3(g)]
@@ -1220,28 +1274,8 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_64(double* a, co
       z[4 + r].im = negate<4, true, true>(z[4 + r].im);
     }
   }
-  span1_across_lanes<D>(z, 0, tw);
-  span1_across_lanes<D>(z + 4, 8, tw);
-  exchange_low_bits(z);
-  exchange_low_bits(z + 4);
-  // Span 4: blocks 0 and 1 (b5 = 0), blocks 2 and 3 (b5 = 1) by lane halves.
-  span4_blocks01<D>(z, tw);
-  {
-    const BlockFactors<double> f2 = block_factors(2, tw);
-    const BlockFactors<double> f3 = block_factors(3, tw);
-    const auto halves = [](double x, double y) { return V8{x, x, x, x, y, y, y, y}; };
-    const BlockFactors<V8> f{halves(f2.w1r, f3.w1r), halves(f2.w1i, f3.w1i), halves(f2.w2r, f3.w2r),
-                             halves(f2.w2i, f3.w2i), halves(f2.w3r, f3.w3r), halves(f2.w3i, f3.w3i)};
-    general<D>(z[4], z[5], z[6], z[7], f);
-  }
-  for (int i = 0; i < 8; i += 2) {
-    exchange_bit2(z[i].re, z[i + 1].re);
-    exchange_bit2(z[i].im, z[i + 1].im);
-  }
-  // Span 16, block 0: t = b4 + 2 b5 is register bit 0 and bit 2.
-  for (int b3 = 0; b3 < 2; ++b3) block0<D, Conj>(z[2 * b3], z[2 * b3 + 1], z[2 * b3 + 4], z[2 * b3 + 5]);
-  // Register (b4 b3 b5) holds positions 8 b3 + 16 b4 + 32 b5 ... + 7.
-  for (int i = 0; i < 8; ++i) interleave8(a + 2 * (8 * ((i >> 1) & 1) + 16 * (i & 1) + 32 * (i >> 2)), z[i]);
+  stages_of_64<D, Conj>(z, 0, tw);
+  for (int i = 0; i < 8; ++i) interleave8(a + 2 * offset_of_register(i), z[i]);
 }
 
 // N = 128: the layouts of N = 64 with one more register bit, b6, which the
@@ -1310,6 +1344,59 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_128(double* a, c
   }
 }
 
+// N = 256 and N = 512 (Q = N/64 = 4 or 8 blocks of 64 values) through a
+// stack buffer of N values. The block of 64 numbered b64 reads the residue
+// class c = rev_Q(b64) of the input, x[Q j + c], as the N = 64 transform
+// reads its input: register (b0 b1 b5), lane g take j = 16 R + b5 + 2 rev3(g)
+// with R = rev2(b0 + 2 b1), i.e. x[16 Q R + d + 2 Q rev3(g)], d = Q b5 + c.
+// Seen as 8 rows of 2Q values from 16 Q R on, that is column d in the rows
+// rev3(g): 8 x 8 transposes of the rows (in that order) give every d at
+// once. The blocks then run the span-1, span-4 and span-16 stages in
+// registers, and the stages left (span 64, and the radix-2 of N = 512)
+// combine the blocks register by register on the way out.
+template <int Q, Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_blocks_of_64(double* a, const double* tw) {
+  constexpr int q_bits = Q == 4 ? 2 : 3;
+  alignas(64) Parts<V8> buffer[Q][8];
+  for (int r = 0; r < 4; ++r) {
+    const double* const chunk = a + 2 * 16 * Q * reverse_2_bits(r);
+    for (int e = 0; e < 2 * Q / 8; ++e) {
+      V8 re[8];
+      V8 im[8];
+      for (int g = 0; g < 8; ++g) {
+        const Parts<V8> row = deinterleave8(chunk + 2 * (2 * Q * reverse_3_bits(g) + 8 * e));
+        re[g] = row.re;
+        im[g] = row.im;
+      }
+      transpose8(re);
+      transpose8(im);
+      for (int k = 0; k < 8; ++k) {
+        const int d = 8 * e + k;
+        const int b5 = d / Q;
+        const int b64 = reverse_bits(d % Q, q_bits);
+        Parts<V8> v{re[k], im[k]};
+        if constexpr (Conj) v.im = negate<4, true, true>(v.im);
+        buffer[b64][r + 4 * b5] = v;
+      }
+    }
+  }
+  for (int b64 = 0; b64 < Q; ++b64) stages_of_64<D, false>(buffer[b64], b64, tw);
+  const V8 h = splat<4>(tw[2]);
+  for (int i = 0; i < 8; ++i) {
+    Parts<V8> z[Q];
+    for (int t = 0; t < Q; ++t) z[t] = buffer[t][i];
+    if constexpr (Q == 4) {
+      block0<D, Conj>(z[0], z[1], z[2], z[3]);
+    } else {
+      // Span 64: block 0 (b8 = 0) and block 1; then radix-2 on b8.
+      block0<D>(z[0], z[1], z[2], z[3]);
+      block1<D>(z[4], z[5], z[6], z[7], h);
+      for (int t = 0; t < 4; ++t) radix2<Conj>(z[t], z[t + 4]);
+    }
+    for (int t = 0; t < Q; ++t) interleave8(a + 2 * (64 * t + offset_of_register(i)), z[t]);
+  }
+}
+
 // The last stage, block 0 of span l = n/4 or radix-2 of span l = n/2,
 // from the split layout to interleaved values.
 template <Direction D, bool Conj>
@@ -1368,6 +1455,10 @@ LINDHARD_FFT_INLINE void split_transform(int n, double* a, const double* tw) {
     split_fft_64<D, Conj>(a, tw);
   } else if (n == 256) {
     split_fft_128<D, Conj>(a, tw);
+  } else if (n == 512) {
+    split_fft_blocks_of_64<4, D, Conj>(a, tw);
+  } else if (n == 1024) {
+    split_fft_blocks_of_64<8, D, Conj>(a, tw);
   } else {
     split_butterflies<D, Conj>(n, a, tw);
   }

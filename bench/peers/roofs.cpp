@@ -1,6 +1,7 @@
 // The roofs of one core that bound an FFT: double-precision add and multiply
-// throughput without FMA (SSE2 and AVX registers), and the read bandwidth of
-// L2, L3 and DRAM-sized working sets. Minimum time of several repetitions.
+// throughput without FMA (SSE2 and AVX registers), the issue rate of single
+// 512-bit adds, multiplies and shuffles, and the read bandwidth of L2, L3 and
+// DRAM-sized working sets. Minimum time of several repetitions.
 //
 // Usage: lindhard_roofs
 #include <algorithm>
@@ -50,6 +51,64 @@ inline __attribute__((always_inline)) double flops_probe(long steps) {
 
 __attribute__((noinline)) double flops_probe_sse2(long steps) { return flops_probe<2>(steps); }
 __attribute__((noinline, target("avx"))) double flops_probe_avx(long steps) { return flops_probe<4>(steps); }
+
+#if defined(__x86_64__)
+// Throughput of single 512-bit instructions, the roofs of the AVX-512 path:
+// twelve independent registers, each instruction writing its own, so that
+// only the issue rate limits. Written as assembly so that the compiler
+// neither spills nor removes them. Returns instructions per nanosecond.
+#define LINDHARD_TWELVE(op)                                                                                   \
+  op " %%zmm12, %%zmm0, %%zmm0\n\t" op " %%zmm12, %%zmm1, %%zmm1\n\t" op " %%zmm12, %%zmm2, %%zmm2\n\t"       \
+  op " %%zmm12, %%zmm3, %%zmm3\n\t" op " %%zmm12, %%zmm4, %%zmm4\n\t" op " %%zmm12, %%zmm5, %%zmm5\n\t"       \
+  op " %%zmm12, %%zmm6, %%zmm6\n\t" op " %%zmm12, %%zmm7, %%zmm7\n\t" op " %%zmm12, %%zmm8, %%zmm8\n\t"       \
+  op " %%zmm12, %%zmm9, %%zmm9\n\t" op " %%zmm12, %%zmm10, %%zmm10\n\t" op " %%zmm12, %%zmm11, %%zmm11\n\t"
+#define LINDHARD_CLOBBER "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11"
+
+__attribute__((noinline, target("avx512f"))) void zmm_adds(long steps) {
+  for (long s = 0; s < steps; ++s) __asm__ volatile(LINDHARD_TWELVE("vaddpd") : : : LINDHARD_CLOBBER);
+}
+__attribute__((noinline, target("avx512f"))) void zmm_muls(long steps) {
+  for (long s = 0; s < steps; ++s) __asm__ volatile(LINDHARD_TWELVE("vmulpd") : : : LINDHARD_CLOBBER);
+}
+__attribute__((noinline, target("avx512f"))) void zmm_shuffles(long steps) {
+  for (long s = 0; s < steps; ++s) __asm__ volatile(LINDHARD_TWELVE("vunpcklpd") : : : LINDHARD_CLOBBER);
+}
+// Six adds and six multiplies interleaved: whether the two run side by side.
+__attribute__((noinline, target("avx512f"))) void zmm_adds_and_muls(long steps) {
+  for (long s = 0; s < steps; ++s) {
+    __asm__ volatile(
+        "vaddpd %%zmm12, %%zmm0, %%zmm0\n\tvmulpd %%zmm12, %%zmm1, %%zmm1\n\t"
+        "vaddpd %%zmm12, %%zmm2, %%zmm2\n\tvmulpd %%zmm12, %%zmm3, %%zmm3\n\t"
+        "vaddpd %%zmm12, %%zmm4, %%zmm4\n\tvmulpd %%zmm12, %%zmm5, %%zmm5\n\t"
+        "vaddpd %%zmm12, %%zmm6, %%zmm6\n\tvmulpd %%zmm12, %%zmm7, %%zmm7\n\t"
+        "vaddpd %%zmm12, %%zmm8, %%zmm8\n\tvmulpd %%zmm12, %%zmm9, %%zmm9\n\t"
+        "vaddpd %%zmm12, %%zmm10, %%zmm10\n\tvmulpd %%zmm12, %%zmm11, %%zmm11\n\t"
+        :
+        :
+        : LINDHARD_CLOBBER);
+  }
+}
+// One add depending on the one before: its latency, which gives the clock.
+__attribute__((noinline)) void dependent_adds(long steps) {
+  double x = 1.0;
+  for (long s = 0; s < steps; ++s) __asm__ volatile("addsd %0, %0" : "+x"(x));
+}
+
+double per_nanosecond(void (*f)(long), long steps, double per_step) {
+  double best = 1e30;
+  for (int rep = 0; rep < 7; ++rep) {
+    const auto t0 = Clock::now();
+    f(steps);
+    best = std::min(best, seconds(t0, Clock::now()));
+  }
+  return per_step * static_cast<double>(steps) / best * 1e-9;
+}
+
+bool has_avx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
+#endif
 
 template <class F>
 double best_rate(F&& f, double flops) {
@@ -120,6 +179,18 @@ int main() {
   std::printf("| roof | value |\n|---|---|\n");
   std::printf("| SSE2 add+mul, no FMA | %.1f Gflop/s |\n", sse2 * 1e-9);
   std::printf("| AVX add+mul, no FMA | %.1f Gflop/s |\n", avx * 1e-9);
+#if defined(__x86_64__)
+  std::printf("| dependent scalar adds (latency) | %.2f per ns |\n", per_nanosecond(dependent_adds, 200'000'000, 1.0));
+  if (has_avx512()) {
+    const long zsteps = 20'000'000;
+    std::printf("| 512-bit vaddpd, independent | %.2f per ns |\n", per_nanosecond(zmm_adds, zsteps, 12.0));
+    std::printf("| 512-bit vmulpd, independent | %.2f per ns |\n", per_nanosecond(zmm_muls, zsteps, 12.0));
+    std::printf("| 512-bit vaddpd and vmulpd, interleaved | %.2f per ns |\n",
+                per_nanosecond(zmm_adds_and_muls, zsteps, 12.0));
+    std::printf("| 512-bit vunpcklpd (shuffle), independent | %.2f per ns |\n",
+                per_nanosecond(zmm_shuffles, zsteps, 12.0));
+  }
+#endif
   for (const auto& [label, bytes] : {std::pair<const char*, std::size_t>{"L1 (32 KiB)", 32u << 10},
                                      {"L2 (1 MiB)", 1u << 20},
                                      {"L3 (16 MiB)", 16u << 20},
