@@ -1344,19 +1344,20 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_128(double* a, c
   }
 }
 
-// N = 256 and N = 512 (Q = N/64 = 4 or 8 blocks of 64 values) through a
-// stack buffer of N values. The block of 64 numbered b64 reads the residue
+// N = 256, 512 and 1024 (Q = N/64 = 4, 8 or 16 blocks of 64 values) through
+// a stack buffer of N values (at most 16 KiB). The block of 64 numbered b64 reads the residue
 // class c = rev_Q(b64) of the input, x[Q j + c], as the N = 64 transform
 // reads its input: register (b0 b1 b5), lane g take j = 16 R + b5 + 2 rev3(g)
 // with R = rev2(b0 + 2 b1), i.e. x[16 Q R + d + 2 Q rev3(g)], d = Q b5 + c.
 // Seen as 8 rows of 2Q values from 16 Q R on, that is column d in the rows
 // rev3(g): 8 x 8 transposes of the rows (in that order) give every d at
 // once. The blocks then run the span-1, span-4 and span-16 stages in
-// registers, and the stages left (span 64, and the radix-2 of N = 512)
-// combine the blocks register by register on the way out.
+// registers, and the stages left (span 64, then the radix-2 of N = 512 or
+// the span-256 stage of N = 1024) combine the blocks register by register on
+// the way out.
 template <int Q, Direction D, bool Conj>
 LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_blocks_of_64(double* a, const double* tw) {
-  constexpr int q_bits = Q == 4 ? 2 : 3;
+  constexpr int q_bits = Q == 4 ? 2 : Q == 8 ? 3 : 4;
   alignas(64) Parts<V8> buffer[Q][8];
   for (int r = 0; r < 4; ++r) {
     const double* const chunk = a + 2 * 16 * Q * reverse_2_bits(r);
@@ -1382,16 +1383,25 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_blocks_of_64(dou
   }
   for (int b64 = 0; b64 < Q; ++b64) stages_of_64<D, false>(buffer[b64], b64, tw);
   const V8 h = splat<4>(tw[2]);
+  [[maybe_unused]] const BlockFactors<V8> f2 = broadcast(block_factors(2, tw));
+  [[maybe_unused]] const BlockFactors<V8> f3 = broadcast(block_factors(3, tw));
   for (int i = 0; i < 8; ++i) {
     Parts<V8> z[Q];
     for (int t = 0; t < Q; ++t) z[t] = buffer[t][i];
     if constexpr (Q == 4) {
       block0<D, Conj>(z[0], z[1], z[2], z[3]);
-    } else {
+    } else if constexpr (Q == 8) {
       // Span 64: block 0 (b8 = 0) and block 1; then radix-2 on b8.
       block0<D>(z[0], z[1], z[2], z[3]);
       block1<D>(z[4], z[5], z[6], z[7], h);
       for (int t = 0; t < 4; ++t) radix2<Conj>(z[t], z[t + 4]);
+    } else {
+      // Span 64: blocks 0 ... 3 by (b8 b9); then span 256, block 0.
+      block0<D>(z[0], z[1], z[2], z[3]);
+      block1<D>(z[4], z[5], z[6], z[7], h);
+      general<D>(z[8], z[9], z[10], z[11], f2);
+      general<D>(z[12], z[13], z[14], z[15], f3);
+      for (int t = 0; t < 4; ++t) block0<D, Conj>(z[t], z[t + 4], z[t + 8], z[t + 12]);
     }
     for (int t = 0; t < Q; ++t) interleave8(a + 2 * (64 * t + offset_of_register(i)), z[t]);
   }
@@ -1459,6 +1469,8 @@ LINDHARD_FFT_INLINE void split_transform(int n, double* a, const double* tw) {
     split_fft_blocks_of_64<4, D, Conj>(a, tw);
   } else if (n == 1024) {
     split_fft_blocks_of_64<8, D, Conj>(a, tw);
+  } else if (n == 2048) {
+    split_fft_blocks_of_64<16, D, Conj>(a, tw);
   } else {
     split_butterflies<D, Conj>(n, a, tw);
   }
