@@ -25,7 +25,7 @@ bool plain_requested() {
 // runs 512-bit instructions: on a Zen 5 class EPYC the split layout of the
 // AVX-512 path takes a third to a half off the AVX2 path's time, while on
 // Sapphire Rapids an earlier AVX-512 path won nothing. So the first use times both on a transform of 1024 values, both
-// directions, in interleaved rounds, and takes AVX-512 only for a clear win
+// directions, in 16 interleaved rounds, and takes AVX-512 only for a clear win
 // (10 %); AVX2 otherwise. It costs 0.1-0.3 ms once per process, most of it
 // the first table build and the first, cold transforms; the buffers are on
 // the stack (20 KiB), nothing is allocated.
@@ -38,7 +38,7 @@ bool avx512_clearly_faster() {
   using Clock = std::chrono::steady_clock;
   double best[2] = {1e300, 1e300};
   const FftPath paths[2] = {FftPath::avx2, FftPath::avx512};
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 16; ++round) {
     for (int p = 0; p < 2; ++p) {
       for (int k = 0; k < n; ++k) data[k] = static_cast<double>((k * 37) % 101) * 0.01 - 0.5;
       const auto start = Clock::now();
