@@ -796,6 +796,18 @@ using V8 = Vec<4>;
 LINDHARD_FFT_INLINE V8 load8(const double* p) { return load<4>(p); }
 LINDHARD_FFT_INLINE void store8(double* p, const V8& v) { store<4>(p, v); }
 
+// The negated imaginary parts of conjugation on the way in, kept from the
+// optimiser: both compilers see a flip of the sign bit as a negation and may
+// fold it into the next addition, turning a + (-b) into a - b, which keeps
+// the sign of a NaN b where the plain form (which conjugates in a pass of
+// its own) flips it.
+LINDHARD_FFT_INLINE V8 conjugated_part(V8 v) {
+  v = negate<4, true, true>(v);
+  // A memory operand: a register one would need AVX-512 in this function.
+  __asm__("" : "+m"(v));
+  return v;
+}
+
 // r[i][j] <-> r[j][i]; each level exchanges one bit of the row index with the
 // same bit of the column index.
 LINDHARD_FFT_INLINE void transpose8(V8* r) {
@@ -877,9 +889,9 @@ LINDHARD_FFT_INLINE void select_lanes(int lanes, const Parts<Vec<W>>* from, Part
 // and 1) and lane1 that of B = 1; those lanes take the special forms, computed
 // on all lanes and selected.
 template <Direction D, bool Conj, bool Special>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const double* src, int stride, double* a,
+LINDHARD_FFT_INLINE void split_first_group_body(const double* src, int stride, double* a,
                                                                         int c_count, int rev_c, const double* tw,
-                                                                        int lane0 = -1, int lane1 = -1) {
+                                                                        int lane0, int lane1) {
   int block[8];
   for (int g = 0; g < 8; ++g) block[g] = rev_c + reverse_3_bits(g) * c_count;
   // The factors go through the stack once, in the order they are used, so
@@ -921,10 +933,7 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const do
   for (int s = 0; s < 4; ++s) {
     for (int k = 4 * s; k < 4 * s + 4; ++k) {
       v[k] = deinterleave8(src + reverse_4_bits(k) * stride);
-      // As a flip of the sign bit: a negation the compiler could fold into
-      // the next addition, turning a + (-b) into a - b, which keeps a NaN's
-      // sign.
-      if constexpr (Conj) v[k].im = negate<4, true, true>(v[k].im);
+      if constexpr (Conj) v[k].im = conjugated_part(v[k].im);
     }
     BlockFactors<V8> f;
     f.w1r = t[2 * s];
@@ -996,6 +1005,13 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const do
   }
 }
 
+template <Direction D, bool Conj, bool Special>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const double* src, int stride, double* a,
+                                                                        int c_count, int rev_c, const double* tw,
+                                                                        int lane0 = -1, int lane1 = -1) {
+  split_first_group_body<D, Conj, Special>(src, stride, a, c_count, rev_c, tw, lane0, lane1);
+}
+
 // Group c of the first pass from src, with the special lanes where they are:
 // B = 0 is lane 0 of group 0; B = 1 is lane 0 of group C/2, or lane 4 when
 // there is one group only.
@@ -1061,7 +1077,7 @@ LINDHARD_FFT_INLINE void split_first_pass(int n, double* a, const double* tw) {
 // Blocks [b_begin, b_end) of the stage of span l doubles (l >= 32) in the
 // split layout.
 template <Direction D>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_stage(double* a, int l, int b_begin, int b_end,
+LINDHARD_FFT_INLINE void split_stage_body(double* a, int l, int b_begin, int b_end,
                                                                   const double* tw) {
   for (int b = b_begin; b < b_end; ++b) {
     double* const p = a + 4 * l * b;
@@ -1099,6 +1115,12 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_stage(double* a, int
       }
     }
   }
+}
+
+template <Direction D>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_stage(double* a, int l, int b_begin, int b_end,
+                                                                  const double* tw) {
+  split_stage_body<D>(a, l, b_begin, b_end, tw);
 }
 
 // N = 32 and N = 64 in registers. A register pair holds eight values; which
@@ -1182,7 +1204,7 @@ LINDHARD_FFT_INLINE void span4_blocks01(Parts<V8>* z, const double* tw) {
 }
 
 template <Direction D, bool Conj>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_32(double* a, const double* tw) {
+LINDHARD_FFT_INLINE void split_fft_32_body(double* a, const double* tw) {
   // Layout A: register r = p mod 4 takes x[8 rev2(r) + rev3(g)] in lane g.
   Parts<V8> z[4];
   for (int r = 0; r < 4; ++r) {
@@ -1190,7 +1212,7 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_32(double* a, co
     const V8 u = load8(q);
     const V8 v = load8(q + 8);
     z[r] = {__builtin_shufflevector(u, v, 0, 8, 4, 12, 2, 10, 6, 14), __builtin_shufflevector(u, v, 1, 9, 5, 13, 3, 11, 7, 15)};
-    if constexpr (Conj) z[r].im = negate<4, true, true>(z[r].im);
+    if constexpr (Conj) z[r].im = conjugated_part(z[r].im);
   }
   span1_across_lanes<D>(z, 0, tw);
   exchange_low_bits(z);
@@ -1205,6 +1227,14 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_32(double* a, co
   for (int i = 0; i < 4; ++i) interleave8(a + 16 * (i >> 1) + 32 * (i & 1), z[i]);
 }
 
+template <Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_32(double* a, const double* tw) {
+  split_fft_32_body<D, Conj>(a, tw);
+}
+
+// x in lanes 0 ... 3, y in lanes 4 ... 7.
+LINDHARD_FFT_INLINE V8 halves(double x, double y) { return V8{x, x, x, x, y, y, y, y}; }
+
 // Span 4 on four registers whose lanes 0 ... 3 are block b and lanes 4 ... 7
 // block b + 1 (b even).
 template <Direction D>
@@ -1215,7 +1245,6 @@ LINDHARD_FFT_INLINE void span4_lane_halves(Parts<V8>* z, int b, const double* tw
   }
   const BlockFactors<double> f0 = block_factors(b, tw);
   const BlockFactors<double> f1 = block_factors(b + 1, tw);
-  const auto halves = [](double x, double y) { return V8{x, x, x, x, y, y, y, y}; };
   const BlockFactors<V8> f{halves(f0.w1r, f1.w1r), halves(f0.w1i, f1.w1i), halves(f0.w2r, f1.w2r),
                            halves(f0.w2i, f1.w2i), halves(f0.w3r, f1.w3r), halves(f0.w3i, f1.w3i)};
   general<D>(z[0], z[1], z[2], z[3], f);
@@ -1256,7 +1285,7 @@ LINDHARD_FFT_INLINE void stages_of_64(Parts<V8>* z, int b64, const double* tw) {
 constexpr int offset_of_register(int i) { return 8 * ((i >> 1) & 1) + 16 * (i & 1) + 32 * (i >> 2); }
 
 template <Direction D, bool Conj>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_64(double* a, const double* tw) {
+LINDHARD_FFT_INLINE void split_fft_64_body(double* a, const double* tw) {
   // Layout A: register r = (b0 b1 b5) takes x[16 rev2(r mod 4) + b5 + 2 rev3(g)]
   // in lane g: of the 16 values from 16 rev2(r mod 4), the even ones (b5 = 0)
   // or the odd ones, in lane order rev3.
@@ -1270,12 +1299,17 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_64(double* a, co
     z[4 + r] = {__builtin_shufflevector(lo.re, hi.re, 1, 9, 5, 13, 3, 11, 7, 15),
                 __builtin_shufflevector(lo.im, hi.im, 1, 9, 5, 13, 3, 11, 7, 15)};
     if constexpr (Conj) {
-      z[r].im = negate<4, true, true>(z[r].im);
-      z[4 + r].im = negate<4, true, true>(z[4 + r].im);
+      z[r].im = conjugated_part(z[r].im);
+      z[4 + r].im = conjugated_part(z[4 + r].im);
     }
   }
   stages_of_64<D, Conj>(z, 0, tw);
   for (int i = 0; i < 8; ++i) interleave8(a + 2 * offset_of_register(i), z[i]);
+}
+
+template <Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_64(double* a, const double* tw) {
+  split_fft_64_body<D, Conj>(a, tw);
 }
 
 // N = 128: the layouts of N = 64 with one more register bit, b6, which the
@@ -1296,7 +1330,7 @@ LINDHARD_FFT_INLINE Parts<V8> residue_parts(const V8* re, const V8* im) {
 }
 
 template <Direction D, bool Conj>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_128(double* a, const double* tw) {
+LINDHARD_FFT_INLINE void split_fft_128_body(double* a, const double* tw) {
   // Register r = b0 + 2 b1 + 4 b5 + 8 b6.
   Parts<V8> z[16];
   for (int r = 0; r < 4; ++r) {
@@ -1314,7 +1348,7 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_128(double* a, c
     z[12 + r] = residue_parts<3>(re, im);
   }
   if constexpr (Conj) {
-    for (int r = 0; r < 16; ++r) z[r].im = negate<4, true, true>(z[r].im);
+    for (int r = 0; r < 16; ++r) z[r].im = conjugated_part(z[r].im);
   }
   for (int k = 0; k < 4; ++k) span1_across_lanes<D>(z + 4 * k, 8 * k, tw);
   for (int k = 0; k < 4; ++k) exchange_low_bits(z + 4 * k);
@@ -1323,7 +1357,6 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_128(double* a, c
   for (int k = 1; k < 4; ++k) {
     const BlockFactors<double> f0 = block_factors(2 * k, tw);
     const BlockFactors<double> f1 = block_factors(2 * k + 1, tw);
-    const auto halves = [](double x, double y) { return V8{x, x, x, x, y, y, y, y}; };
     const BlockFactors<V8> f{halves(f0.w1r, f1.w1r), halves(f0.w1i, f1.w1i), halves(f0.w2r, f1.w2r),
                              halves(f0.w2i, f1.w2i), halves(f0.w3r, f1.w3r), halves(f0.w3i, f1.w3i)};
     general<D>(z[4 * k], z[4 * k + 1], z[4 * k + 2], z[4 * k + 3], f);
@@ -1344,6 +1377,11 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_128(double* a, c
   }
 }
 
+template <Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_128(double* a, const double* tw) {
+  split_fft_128_body<D, Conj>(a, tw);
+}
+
 // N = 256, 512 and 1024 (Q = N/64 = 4, 8 or 16 blocks of 64 values) through
 // a stack buffer of N values (at most 16 KiB). The block of 64 numbered b64 reads the residue
 // class c = rev_Q(b64) of the input, x[Q j + c], as the N = 64 transform
@@ -1356,7 +1394,7 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_128(double* a, c
 // the span-256 stage of N = 1024) combine the blocks register by register on
 // the way out.
 template <int Q, Direction D, bool Conj>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_blocks_of_64(double* a, const double* tw) {
+LINDHARD_FFT_INLINE void split_fft_blocks_of_64_body(double* a, const double* tw) {
   constexpr int q_bits = Q == 4 ? 2 : Q == 8 ? 3 : 4;
   alignas(64) Parts<V8> buffer[Q][8];
   for (int r = 0; r < 4; ++r) {
@@ -1376,7 +1414,7 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_blocks_of_64(dou
         const int b5 = d / Q;
         const int b64 = reverse_bits(d % Q, q_bits);
         Parts<V8> v{re[k], im[k]};
-        if constexpr (Conj) v.im = negate<4, true, true>(v.im);
+        if constexpr (Conj) v.im = conjugated_part(v.im);
         buffer[b64][r + 4 * b5] = v;
       }
     }
@@ -1407,10 +1445,15 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_blocks_of_64(dou
   }
 }
 
+template <int Q, Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_blocks_of_64(double* a, const double* tw) {
+  split_fft_blocks_of_64_body<Q, D, Conj>(a, tw);
+}
+
 // The last stage, block 0 of span l = n/4 or radix-2 of span l = n/2,
 // from the split layout to interleaved values.
 template <Direction D, bool Conj>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_last_stage(double* a, int n, int l) {
+LINDHARD_FFT_INLINE void split_last_stage_body(double* a, int n, int l) {
   if (4 * l == n) {
     for (int j = 0; j < l; j += 16) {
       Parts<V8> z0 = load_split(a + j), z1 = load_split(a + j + l);
@@ -1429,6 +1472,11 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_last_stage(double* a
       interleave8(a + j + l, z1);
     }
   }
+}
+
+template <Direction D, bool Conj>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_last_stage(double* a, int n, int l) {
+  split_last_stage_body<D, Conj>(a, n, l);
 }
 
 // The permutation and every stage of a transform of n >= 256 doubles, D
@@ -1614,7 +1662,7 @@ LINDHARD_FFT_INLINE void column_quads(double* const* a, int first, int span, int
 }
 
 template <Direction D, bool In, bool Out>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_column_stage(double* const* a, int n1, int span, int j0,
+LINDHARD_FFT_INLINE void split_column_stage_body(double* const* a, int n1, int span, int j0,
                                                                          int j1, const double* tw) {
   const BlockFactors<V8> none{};
   const V8 h = splat<4>(tw[2]);
@@ -1630,8 +1678,14 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_column_stage(double*
   }
 }
 
+template <Direction D, bool In, bool Out>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_column_stage(double* const* a, int n1, int span, int j0,
+                                                                         int j1, const double* tw) {
+  split_column_stage_body<D, In, Out>(a, n1, span, j0, j1, tw);
+}
+
 template <bool In>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_column_radix2(double* const* a, int span, int j0, int j1) {
+LINDHARD_FFT_INLINE void split_column_radix2_body(double* const* a, int span, int j0, int j1) {
   for (int t = 0; t < span; ++t) {
     double* const r0 = a[t];
     double* const r1 = a[t + span];
@@ -1643,6 +1697,11 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_column_radix2(double
       interleave8(r1 + j, z1);
     }
   }
+}
+
+template <bool In>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_column_radix2(double* const* a, int span, int j0, int j1) {
+  split_column_radix2_body<In>(a, span, j0, j1);
 }
 
 // All column stages on the stripe [j0, j1) (n1 >= 2, j1 - j0 a multiple of 16).

@@ -258,10 +258,10 @@ TEST(FftPaths, TwoDimensionalPublicEntryOnScatteredRows) {
 TEST(FftPaths, NanSignsAgreeWithThePlainForm) {
   const std::vector<FftPath> paths = available_paths();
   std::mt19937_64 gen(2024);
-  for (int bits = 1; bits <= 12; ++bits) {
+  for (int bits = 1; bits <= 14; ++bits) {
     const int n = 1 << bits;
     for (const int sign : {1, -1}) {
-      for (int trial = 0; trial < 4; ++trial) {
+      for (int trial = 0; trial < 8; ++trial) {
         std::vector<double> x = random_values(static_cast<std::size_t>(n), gen());
         const std::size_t at = trial == 0 && n >= 4 ? 3 : gen() % static_cast<std::size_t>(n);
         x[at] = std::numeric_limits<double>::quiet_NaN();
