@@ -1809,8 +1809,67 @@ LINDHARD_FFT_INLINE void fft_8x8(double* const* a, int* offsets, const double* t
   }
 }
 
+// 8 x 8 values in the split layout: register r holds row r, lane c column
+// c, the loads doing both permutations (row rev3(r), lanes in the order
+// rev3(c)). The row stages need the columns in the register index, so an
+// 8 x 8 transpose goes before them and another one after; each stage is the
+// plain one: block 0 on registers 0-3, block 1 on 4-7, then radix-2 on
+// (k, k + 4).
+template <Direction D>
+LINDHARD_FFT_INLINE void stages_of_8_split(Parts<V8>* z, const V8& h) {
+  block0<D>(z[0], z[1], z[2], z[3]);
+  block1<D>(z[4], z[5], z[6], z[7], h);
+  for (int k = 0; k < 4; ++k) radix2(z[k], z[k + 4]);
+}
+
+LINDHARD_FFT_INLINE void transpose8(Parts<V8>* z) {
+  V8 re[8];
+  V8 im[8];
+  for (int i = 0; i < 8; ++i) {
+    re[i] = z[i].re;
+    im[i] = z[i].im;
+  }
+  transpose8(re);
+  transpose8(im);
+  for (int i = 0; i < 8; ++i) z[i] = {re[i], im[i]};
+}
+
+template <Direction D>
+LINDHARD_FFT_INLINE void split_fft_8x8_body(double* const* a, int* offsets, const double* tw) {
+  reversal_offsets(16, offsets, 4);
+  reversal_offsets(8, offsets, 2);
+  Parts<V8> z[8];
+  for (int r = 0; r < 8; ++r) {
+    const double* const row = a[reverse_3_bits(r)];
+    const V8 u = load8(row);
+    const V8 v = load8(row + 8);
+    z[r] = {__builtin_shufflevector(u, v, 0, 8, 4, 12, 2, 10, 6, 14), __builtin_shufflevector(u, v, 1, 9, 5, 13, 3, 11, 7, 15)};
+  }
+  const V8 h = splat<4>(tw[2]);
+  transpose8(z);
+  stages_of_8_split<D>(z, h);
+  transpose8(z);
+  stages_of_8_split<D>(z, h);
+  for (int r = 0; r < 8; ++r) interleave8(a[r], z[r]);
+}
+
+template <Direction D>
+LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_8x8(double* const* a, int* offsets, const double* tw) {
+  split_fft_8x8_body<D>(a, offsets, tw);
+}
+
 template <int W>
 LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int* index_table, const double* tw) {
+  if constexpr (W == 4) {
+    if (n1 == 8 && n2 == 16) {
+      if (sign < 0) {
+        split_fft_8x8<Direction::negative>(a, index_table + 2, tw);
+      } else {
+        split_fft_8x8<Direction::positive>(a, index_table + 2, tw);
+      }
+      return;
+    }
+  }
   if constexpr (W > 1) {
     if (n1 == 8 && n2 == 16) {
       if (sign < 0) {
