@@ -23,8 +23,8 @@ bool plain_requested() {
 // Where both wide paths run, the faster one on this machine. The paths give
 // the same bits, so only speed is at stake, and it varies with how a CPU
 // runs 512-bit instructions: on a Zen 5 class EPYC the split layout of the
-// AVX-512 path takes a third to a half off the AVX2 path's time, while on
-// Sapphire Rapids an earlier AVX-512 path won nothing. So the first use times both on a transform of 1024 values, both
+// AVX-512 path takes 10-40 % off the AVX2 path's time, while on Sapphire
+// Rapids an earlier AVX-512 path won nothing. So the first use times both on a transform of 1024 values, both
 // directions, in 16 interleaved rounds, and takes AVX-512 only for a clear win
 // (10 %); AVX2 otherwise. It costs 0.1-0.3 ms once per process, most of it
 // the first table build and the first, cold transforms; the buffers are on
