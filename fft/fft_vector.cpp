@@ -889,9 +889,8 @@ LINDHARD_FFT_INLINE void select_lanes(int lanes, const Parts<Vec<W>>* from, Part
 // and 1) and lane1 that of B = 1; those lanes take the special forms, computed
 // on all lanes and selected.
 template <Direction D, bool Conj, bool Special>
-LINDHARD_FFT_INLINE void split_first_group_body(const double* src, int stride, double* a,
-                                                                        int c_count, int rev_c, const double* tw,
-                                                                        int lane0, int lane1) {
+LINDHARD_FFT_INLINE void split_first_group_body(const double* src, int stride, double* a, int c_count, int rev_c,
+                                                const double* tw, int lane0, int lane1) {
   int block[8];
   for (int g = 0; g < 8; ++g) block[g] = rev_c + reverse_3_bits(g) * c_count;
   // The factors go through the stack once, in the order they are used, so
@@ -1074,45 +1073,32 @@ LINDHARD_FFT_INLINE void split_first_pass(int n, double* a, const double* tw) {
   }
 }
 
+// The butterflies of one block of span l doubles in the split layout, all in
+// the block's form.
+template <Direction D, Form F>
+LINDHARD_FFT_INLINE void split_quads(double* p, int l, const BlockFactors<V8>& w, const V8& h) {
+  for (int j = 0; j < l; j += 16) {
+    Parts<V8> z[4];
+    for (int i = 0; i < 4; ++i) z[i] = load_split(p + j + i * l);
+    butterfly<D, F>(z, w, h);
+    for (int i = 0; i < 4; ++i) store_split(p + j + i * l, z[i]);
+  }
+}
+
 // Blocks [b_begin, b_end) of the stage of span l doubles (l >= 32) in the
 // split layout.
 template <Direction D>
-LINDHARD_FFT_INLINE void split_stage_body(double* a, int l, int b_begin, int b_end,
-                                                                  const double* tw) {
+LINDHARD_FFT_INLINE void split_stage_body(double* a, int l, int b_begin, int b_end, const double* tw) {
+  const BlockFactors<V8> none{};
+  const V8 h = splat<4>(tw[2]);
   for (int b = b_begin; b < b_end; ++b) {
     double* const p = a + 4 * l * b;
     if (b == 0) {
-      for (int j = 0; j < l; j += 16) {
-        Parts<V8> z0 = load_split(p + j), z1 = load_split(p + j + l);
-        Parts<V8> z2 = load_split(p + j + 2 * l), z3 = load_split(p + j + 3 * l);
-        block0<D>(z0, z1, z2, z3);
-        store_split(p + j, z0);
-        store_split(p + j + l, z1);
-        store_split(p + j + 2 * l, z2);
-        store_split(p + j + 3 * l, z3);
-      }
+      split_quads<D, Form::block0>(p, l, none, h);
     } else if (b == 1) {
-      const V8 h = splat<4>(tw[2]);
-      for (int j = 0; j < l; j += 16) {
-        Parts<V8> z0 = load_split(p + j), z1 = load_split(p + j + l);
-        Parts<V8> z2 = load_split(p + j + 2 * l), z3 = load_split(p + j + 3 * l);
-        block1<D>(z0, z1, z2, z3, h);
-        store_split(p + j, z0);
-        store_split(p + j + l, z1);
-        store_split(p + j + 2 * l, z2);
-        store_split(p + j + 3 * l, z3);
-      }
+      split_quads<D, Form::block1>(p, l, none, h);
     } else {
-      const BlockFactors<V8> w = broadcast(block_factors(b, tw));
-      for (int j = 0; j < l; j += 16) {
-        Parts<V8> z0 = load_split(p + j), z1 = load_split(p + j + l);
-        Parts<V8> z2 = load_split(p + j + 2 * l), z3 = load_split(p + j + 3 * l);
-        general<D>(z0, z1, z2, z3, w);
-        store_split(p + j, z0);
-        store_split(p + j + l, z1);
-        store_split(p + j + 2 * l, z2);
-        store_split(p + j + 3 * l, z3);
-      }
+      split_quads<D, Form::general>(p, l, broadcast(block_factors(b, tw)), h);
     }
   }
 }
@@ -1633,9 +1619,7 @@ LINDHARD_FFT_INLINE void column_stripe(int n1, double* const* a, int j0, int j1,
 // values at a time, all lanes sharing the factors of the block of rows. The
 // first stage splits the parts as it loads, the last interleaves them as it
 // stores; in between, the stripe stays split in place.
-enum class Kind { block0, block1, general };
-
-template <Direction D, bool In, bool Out, Kind K>
+template <Direction D, bool In, bool Out, Form F>
 LINDHARD_FFT_INLINE void column_quads(double* const* a, int first, int span, int j0, int j1,
                                       const BlockFactors<V8>& w, const V8& h) {
   for (int t = first; t < first + span; ++t) {
@@ -1643,13 +1627,7 @@ LINDHARD_FFT_INLINE void column_quads(double* const* a, int first, int span, int
     for (int j = j0; j < j1; j += 16) {
       Parts<V8> z[4];
       for (int i = 0; i < 4; ++i) z[i] = In ? deinterleave8(r[i] + j) : load_split(r[i] + j);
-      if constexpr (K == Kind::block0) {
-        block0<D>(z[0], z[1], z[2], z[3]);
-      } else if constexpr (K == Kind::block1) {
-        block1<D>(z[0], z[1], z[2], z[3], h);
-      } else {
-        general<D>(z[0], z[1], z[2], z[3], w);
-      }
+      butterfly<D, F>(z, w, h);
       for (int i = 0; i < 4; ++i) {
         if constexpr (Out) {
           interleave8(r[i] + j, z[i]);
@@ -1662,18 +1640,18 @@ LINDHARD_FFT_INLINE void column_quads(double* const* a, int first, int span, int
 }
 
 template <Direction D, bool In, bool Out>
-LINDHARD_FFT_INLINE void split_column_stage_body(double* const* a, int n1, int span, int j0,
-                                                                         int j1, const double* tw) {
+LINDHARD_FFT_INLINE void split_column_stage_body(double* const* a, int n1, int span, int j0, int j1,
+                                                 const double* tw) {
   const BlockFactors<V8> none{};
   const V8 h = splat<4>(tw[2]);
   for (int b = 0; b < n1 / (4 * span); ++b) {
     const int first = 4 * span * b;
     if (b == 0) {
-      column_quads<D, In, Out, Kind::block0>(a, first, span, j0, j1, none, h);
+      column_quads<D, In, Out, Form::block0>(a, first, span, j0, j1, none, h);
     } else if (b == 1) {
-      column_quads<D, In, Out, Kind::block1>(a, first, span, j0, j1, none, h);
+      column_quads<D, In, Out, Form::block1>(a, first, span, j0, j1, none, h);
     } else {
-      column_quads<D, In, Out, Kind::general>(a, first, span, j0, j1, broadcast(block_factors(b, tw)), h);
+      column_quads<D, In, Out, Form::general>(a, first, span, j0, j1, broadcast(block_factors(b, tw)), h);
     }
   }
 }

@@ -240,39 +240,47 @@ LINDHARD_BUTTERFLY void radix2(Parts<R>& z0, Parts<R>& z1) {
   z1 = conj_if<Conj>(x1r, x1i);
 }
 
+// The three forms a block's butterflies take: block 0, block 1 (with h) and
+// any other block (with its factors w); Conj applies to block 0, the only
+// form a last stage takes.
+enum class Form { block0, block1, general };
+
+template <Direction D, Form F, bool Conj = false, class R>
+LINDHARD_BUTTERFLY void butterfly(Parts<R>* z, const BlockFactors<R>& w, const R& h) {
+  if constexpr (F == Form::block0) {
+    block0<D, Conj>(z[0], z[1], z[2], z[3]);
+  } else if constexpr (F == Form::block1) {
+    block1<D>(z[0], z[1], z[2], z[3], h);
+  } else {
+    general<D>(z[0], z[1], z[2], z[3], w);
+  }
+}
+
 // The same butterflies on complex values of two doubles in memory.
+template <Direction D, Form F, bool Conj = false>
+LINDHARD_BUTTERFLY void butterfly_at(double* p0, double* p1, double* p2, double* p3, const BlockFactors<double>& w,
+                                     double h) {
+  double* const p[4] = {p0, p1, p2, p3};
+  Parts<double> z[4];
+  for (int i = 0; i < 4; ++i) z[i] = load_parts<double>(p[i]);
+  butterfly<D, F, Conj>(z, w, h);
+  for (int i = 0; i < 4; ++i) store_parts(p[i], z[i]);
+}
+
 template <Direction D, bool Conj = false>
 LINDHARD_BUTTERFLY void butterfly_block0(double* p0, double* p1, double* p2, double* p3) {
-  Parts<double> z0 = load_parts<double>(p0), z1 = load_parts<double>(p1);
-  Parts<double> z2 = load_parts<double>(p2), z3 = load_parts<double>(p3);
-  block0<D, Conj>(z0, z1, z2, z3);
-  store_parts(p0, z0);
-  store_parts(p2, z2);
-  store_parts(p1, z1);
-  store_parts(p3, z3);
+  butterfly_at<D, Form::block0, Conj>(p0, p1, p2, p3, {}, 0.0);
 }
 
 template <Direction D>
 LINDHARD_BUTTERFLY void butterfly_block1(double* p0, double* p1, double* p2, double* p3, double h) {
-  Parts<double> z0 = load_parts<double>(p0), z1 = load_parts<double>(p1);
-  Parts<double> z2 = load_parts<double>(p2), z3 = load_parts<double>(p3);
-  block1<D>(z0, z1, z2, z3, h);
-  store_parts(p0, z0);
-  store_parts(p2, z2);
-  store_parts(p1, z1);
-  store_parts(p3, z3);
+  butterfly_at<D, Form::block1>(p0, p1, p2, p3, {}, h);
 }
 
 template <Direction D>
 LINDHARD_BUTTERFLY void butterfly_general(double* p0, double* p1, double* p2, double* p3,
                                           const BlockFactors<double>& w) {
-  Parts<double> z0 = load_parts<double>(p0), z1 = load_parts<double>(p1);
-  Parts<double> z2 = load_parts<double>(p2), z3 = load_parts<double>(p3);
-  general<D>(z0, z1, z2, z3, w);
-  store_parts(p0, z0);
-  store_parts(p2, z2);
-  store_parts(p1, z1);
-  store_parts(p3, z3);
+  butterfly_at<D, Form::general>(p0, p1, p2, p3, w, 0.0);
 }
 
 template <bool Conj = false>
