@@ -1012,15 +1012,12 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const do
 }
 
 // Group c of the first pass from src, with the special lanes where they are:
-// B = 0 is lane 0 of group 0; B = 1 is lane 0 of group C/2, or lane 4 when
-// there is one group only.
+// B = 0 is lane 0 of group 0, B = 1 lane 0 of group C/2.
 template <Direction D, bool Conj>
 LINDHARD_FFT_INLINE void split_first_group_at(const double* src, int stride, double* a, int c, int c_count, int c_bits,
                                               const double* tw) {
   const int rev_c = reverse_bits(c, c_bits);
-  if (c_count == 1) {
-    split_first_group<D, Conj, true>(src, stride, a, 1, 0, tw, 0, 4);
-  } else if (rev_c <= 1) {
+  if (rev_c <= 1) {
     split_first_group<D, Conj, true>(src, stride, a, c_count, rev_c, tw, rev_c == 0 ? 0 : -1, rev_c == 1 ? 0 : -1);
   } else {
     split_first_group<D, Conj, false>(src, stride, a, c_count, rev_c, tw);
@@ -1028,7 +1025,8 @@ LINDHARD_FFT_INLINE void split_first_group_at(const double* src, int stride, dou
 }
 
 // The whole first pass, in place: from natural order and interleaved to the
-// span-1 and span-4 stages done, in the split layout (n >= 256 doubles).
+// span-1 and span-4 stages done, in the split layout (n >= 4096 doubles, so
+// at least eight units).
 // In place: pairing the groups as units u of two (columns 16u ... 16u+15),
 // unit u writes exactly where unit rev(u) reads, so a unit and its partner
 // run together, the partner's inputs copied aside first (a unit that is its
@@ -1051,25 +1049,19 @@ LINDHARD_FFT_INLINE void split_first_pass(int n, double* a, const double* tw) {
       split_first_group_at<D, Conj>(saved + 256 * e, 16, a, 2 * u + e, c_count, c_bits, tw);
     }
   };
-  if (c_count == 1) {
-    // n = 256: one group, which writes everything it reads.
-    std::memcpy(saved, a, 256 * sizeof(double));
-    split_first_group_at<D, Conj>(saved, 16, a, 0, 1, 0, tw);
-  } else {
-    const int units = c_count / 2;
-    const int u_bits = c_bits - 1;
-    for (int u = 0; u < units; ++u) {
-      const int partner = reverse_bits(u, u_bits);
-      if (partner < u) continue;
-      save_unit(partner);
-      if (partner != u) {
-        for (int e = 0; e < 2; ++e) {
-          const int c = 2 * u + e;
-          split_first_group_at<D, Conj>(a + 16 * c, 2 * m, a, c, c_count, c_bits, tw);
-        }
+  const int units = c_count / 2;
+  const int u_bits = c_bits - 1;
+  for (int u = 0; u < units; ++u) {
+    const int partner = reverse_bits(u, u_bits);
+    if (partner < u) continue;
+    save_unit(partner);
+    if (partner != u) {
+      for (int e = 0; e < 2; ++e) {
+        const int c = 2 * u + e;
+        split_first_group_at<D, Conj>(a + 16 * c, 2 * m, a, c, c_count, c_bits, tw);
       }
-      run_saved_unit(partner);
     }
+    run_saved_unit(partner);
   }
 }
 
@@ -1465,7 +1457,7 @@ LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_last_stage(double* a
   split_last_stage_body<D, Conj>(a, n, l);
 }
 
-// The permutation and every stage of a transform of n >= 256 doubles, D
+// The permutation and every stage of a transform of n >= 4096 doubles, D
 // being the direction of the factors and Conj conjugating the input and the
 // results (see radix4_detail.hpp). The stages after the first pass and before
 // the last run depth first as in stages_up_to.
