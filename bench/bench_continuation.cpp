@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <lindhard/continuation/pade_multiprecision.hpp>
+#include <lindhard/multiprecision/pade.hpp>
 
 namespace {
 

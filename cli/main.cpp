@@ -22,7 +22,7 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/model.hpp>
 #include <lindhard/model/parametric.hpp>
-#include <lindhard/studies/continued_response_multiprecision.hpp>
+#include <lindhard/multiprecision/continued_response.hpp>
 #include <lindhard/studies/instability.hpp>
 
 #include "output.hpp"
@@ -310,7 +310,7 @@ void run_ordering(const Settings& s, std::FILE* out, Progress& progress) {
 
 // The fraction through chi0 at i nu_1 .. i nu_N, continued to omega + i delta,
 // beside chi0 summed there directly. With MPFR the data are computed and
-// fitted in the precision asked for (studies/continued_response_multiprecision.hpp);
+// fitted in the precision asked for (multiprecision/continued_response.hpp);
 // without it, in double only.
 ContinuedResponse continue_chi0(const Settings& s, double qx, double qy, std::span<const complex> w) {
 #if defined(LINDHARD_CLI_MULTIPRECISION)

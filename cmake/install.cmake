@@ -4,18 +4,7 @@
 # CMake package giving lindhard::lindhard, and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
-# The multiprecision headers only with the library that implements them.
-set(LINDHARD_HEADER_EXCLUDES PATTERN "*detail*" EXCLUDE)
-if(NOT TARGET lindhard_multiprecision)
-  list(APPEND LINDHARD_HEADER_EXCLUDES PATTERN "*multiprecision*" EXCLUDE)
-endif()
-foreach(dir ${LINDHARD_FOLDERS})
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lindhard/${dir}
-          FILES_MATCHING PATTERN "*.hpp"
-          ${LINDHARD_HEADER_EXCLUDES})
-endforeach()
-
+# Each module installs its own public headers (lindhard_module).
 install(TARGETS lindhard EXPORT lindhardTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET lindhard_multiprecision)

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include <lindhard/studies/continued_response_multiprecision.hpp>
+#include <lindhard/multiprecision/continued_response.hpp>
 
 namespace {
 

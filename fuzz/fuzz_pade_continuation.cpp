@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include <lindhard/continuation/pade_multiprecision.hpp>
+#include <lindhard/multiprecision/pade.hpp>
 #include "input.hpp"
 
 using namespace lindhard;

@@ -6,17 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-folders=(numeric model continuation storage fft transforms studies)
-# Sources named *multiprecision* belong to the separate MPFR target, not to
-# the library the golden bytes come from.
-mapfile -t sources < <(for f in "${folders[@]}"; do compgen -G "$f/*.cpp" || true; done | grep -v multiprecision)
+# The library the golden bytes come from: every module of liblindhard.a
+# (lindhard/multiprecision is the separate MPFR archive).
+mapfile -t sources < <(compgen -G "lindhard/*/*.cpp" | grep -v '^lindhard/multiprecision/')
 golden=tests/golden/golden.txt
-# The sources include <lindhard/FOLDER/...>: a folder of links stands for it.
-mkdir -p "$work/include/lindhard"
-for f in "${folders[@]}"; do ln -s "$PWD/$f" "$work/include/lindhard/$f"; done
 
 build() {  # compiler, optimisation, output
-  "$1" -std=c++20 "$2" -ffp-contract=off -march=x86-64 -I"$work/include" "${sources[@]}" tests/golden/golden_dump.cpp -o "$3"
+  "$1" -std=c++20 "$2" -ffp-contract=off -march=x86-64 -I"$PWD" "${sources[@]}" tests/golden/golden_dump.cpp -o "$3"
 }
 
 if [[ ${1:-} == --update ]]; then

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include <lindhard/continuation/causality.hpp>
-#include <lindhard/continuation/pade_multiprecision.hpp>
-#include <lindhard/studies/continued_response_multiprecision.hpp>
+#include <lindhard/multiprecision/pade.hpp>
+#include <lindhard/multiprecision/continued_response.hpp>
 
 #include "common.hpp"
 

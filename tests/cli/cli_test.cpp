@@ -25,7 +25,7 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/model.hpp>
 #include <lindhard/model/parametric.hpp>
-#include <lindhard/studies/continued_response_multiprecision.hpp>
+#include <lindhard/multiprecision/continued_response.hpp>
 #include <lindhard/studies/instability.hpp>
 
 #include "support/check.hpp"

@@ -42,7 +42,7 @@ cmp "$work/cmake.out" "$work/pkgconfig.out"
 if [[ -n $(find "$work/prefix" -name 'liblindhard_multiprecision.a') ]]; then
   mkdir -p "$work/mp"
   cat >"$work/mp/main.cpp" <<'CPP'
-#include <lindhard/continuation/pade_multiprecision.hpp>
+#include <lindhard/multiprecision/pade.hpp>
 #include <cstdio>
 int main() {
   const std::complex<double> z[] = {{0, 1}, {0, 2}, {0, 3}}, u[] = {{0.5, 0}, {0.2, 0}, {0.1, 0}};

@@ -1,4 +1,4 @@
-#include <lindhard/numeric/multiprecision.hpp>
+#include <lindhard/multiprecision/multiprecision.hpp>
 
 #include <cstdlib>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 //   g_0(z_i) = u_i,   g_p(z_i) = (g_{p-1}(z_{p-1}) - g_{p-1}(z_i)) / ((z_i - z_{p-1}) g_{p-1}(z_i)),
 //   a_p = g_p(z_p),
 // written once over the number type Real of std::complex<Real>: double and long
-// double here, lindhard::MultiprecisionReal in <lindhard/continuation/pade_multiprecision.hpp>.
+// double here, lindhard::MultiprecisionReal in <lindhard/multiprecision/pade.hpp>.
 // Every complex division is lindhard::smith_divide.
 //
 // With M coefficients the fraction is a rational function A_M(w) / B_M(w) of

@@ -1,4 +1,4 @@
-#include <lindhard/studies/continued_response_multiprecision.hpp>
+#include <lindhard/multiprecision/continued_response.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include <type_traits>
 
 #include <lindhard/continuation/causality.hpp>
-#include <lindhard/continuation/pade_multiprecision.hpp>
+#include <lindhard/multiprecision/pade.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
-#include <lindhard/numeric/multiprecision.hpp>
+#include <lindhard/multiprecision/multiprecision.hpp>
 
 namespace lindhard {
 

@@ -1,4 +1,4 @@
-#include <lindhard/continuation/pade_multiprecision.hpp>
+#include <lindhard/multiprecision/pade.hpp>
 
 #include <cstdio>
 #include <optional>

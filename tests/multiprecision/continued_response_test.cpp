@@ -1,4 +1,4 @@
-#include <lindhard/studies/continued_response_multiprecision.hpp>
+#include <lindhard/multiprecision/continued_response.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <lindhard/continuation/pade_fraction.hpp>
-#include <lindhard/numeric/multiprecision.hpp>
+#include <lindhard/multiprecision/multiprecision.hpp>
 
 #include <complex>
 #include <cstddef>

@@ -1,1 +1,0 @@
-target_sources(lindhard PRIVATE ${CMAKE_CURRENT_LIST_DIR}/allocators.cpp)

@@ -1,0 +1,2 @@
+#pragma once
+#include <lindhard/low/low.hpp>
