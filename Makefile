@@ -16,7 +16,7 @@ run:
 	cmake -S . -B $(RUN_DIR) -DCMAKE_BUILD_TYPE=Release -DLINDHARD_BUILD_TESTS=OFF \
 	  -DLINDHARD_BUILD_BENCHMARKS=OFF -DLINDHARD_BUILD_EXAMPLES=OFF $(CMAKE_FLAGS)
 	cmake --build $(RUN_DIR) -j $(JOBS) --target lindhard_report
-	./$(RUN_DIR)/lindhard
+	$(RUN_DIR)/lindhard
 
 # Installs from Debian's packages whatever the build and the tests lack (it
 # says what), then builds everything and runs the suite.
@@ -31,7 +31,7 @@ test:
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target lindhard_bench
-	./$(BUILD_DIR)/bench/lindhard_bench $(BENCH_ARGS)
+	$(BUILD_DIR)/bench/lindhard_bench $(BENCH_ARGS)
 
 # FFTs side by side with FFTW 3 and KissFFT, their accuracy, the machine's
 # roofs and the plot of docs/performance.md, drawn into the peers' build
@@ -41,9 +41,9 @@ bench: configure
 bench-peers:
 	cmake -S bench/peers -B $(BUILD_DIR)-peers -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR)-peers -j $(JOBS)
-	./$(BUILD_DIR)-peers/lindhard_roofs
-	./$(BUILD_DIR)-peers/lindhard_fft_accuracy
-	./$(BUILD_DIR)-peers/lindhard_bench_peers --csv $(BUILD_DIR)-peers/peers.csv $(PEERS_ARGS)
+	$(BUILD_DIR)-peers/lindhard_roofs
+	$(BUILD_DIR)-peers/lindhard_fft_accuracy
+	$(BUILD_DIR)-peers/lindhard_bench_peers --csv $(BUILD_DIR)-peers/peers.csv $(PEERS_ARGS)
 	gnuplot -e "csv='$(BUILD_DIR)-peers/peers.csv'; out='$(BUILD_DIR)-peers/performance.png'" scripts/plot-performance.gp
 	@echo "plot: $(BUILD_DIR)-peers/performance.png (make docs-performance copies it into docs/images)"
 
@@ -73,7 +73,7 @@ docs-images: pictures
 continuation-picture: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target continuation_study
 	mkdir -p $(PICTURES_DIR)
-	./$(BUILD_DIR)/examples/continuation_study curves $(PICTURES_DIR)/continuation_curves.csv
+	$(BUILD_DIR)/examples/continuation_study curves $(PICTURES_DIR)/continuation_curves.csv
 	gnuplot -e "csv='$(PICTURES_DIR)/continuation_curves.csv'; out='$(PICTURES_DIR)/continuation_validated.png'" \
 	  scripts/continuation.gp
 
@@ -83,7 +83,7 @@ continuation-picture-docs: continuation-picture
 # The tables of docs/continuation.md.
 continuation-table: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target continuation_study
-	./$(BUILD_DIR)/examples/continuation_study table
+	$(BUILD_DIR)/examples/continuation_study table
 
 clean:
 	rm -rf $(BUILD_DIR) build-*
@@ -109,7 +109,7 @@ fuzz:
 	$(fuzz_build)
 	for h in $(FUZZ_HARNESSES); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$h && \
-	  ./$(FUZZ_DIR)/fuzz/$$h -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/artifacts/$$h- \
+	  $(FUZZ_DIR)/fuzz/$$h -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/artifacts/$$h- \
 	    $(FUZZ_DIR)/corpus/$$h || exit 1; \
 	done
 
@@ -119,5 +119,5 @@ fuzz-smoke:
 	$(fuzz_build)
 	for h in $(FUZZ_HARNESSES); do \
 	  runs=100000; [ $$h = fuzz_pade_continuation ] && runs=5000; \
-	  ./$(FUZZ_DIR)/fuzz/$$h -runs=$$runs -seed=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$h- || exit 1; \
+	  $(FUZZ_DIR)/fuzz/$$h -runs=$$runs -seed=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$h- || exit 1; \
 	done
