@@ -47,7 +47,7 @@ namespace lindhard {
 enum class Response { bare, spin, charge };
 
 struct GridOptions {
-  DegenerateTerms degenerate = DegenerateTerms::drop;
+  DegenerateTerms degenerate = DegenerateTerms::limit;
   // Worker threads; 0 takes std::thread::hardware_concurrency().
   int threads = 0;
   // Called after each finished row of q (L points of one frequency) with the

@@ -51,6 +51,8 @@ void validate(const ModelParameters& parameters);
 //    MAX_LATTICE_SIZE is of the order W/L^2 or more (the closest distinct
 //    cosines differ by ~ (2 pi/L)^2/2), far above it. Away from z = 0 both
 //    policies give the same terms.
+// The functions below default to limit, the physical static response; the
+// built-in 8 x 8 functions of model/model.hpp keep drop.
 enum class DegenerateTerms { drop, limit };
 
 [[nodiscard]] double band_energy(const ModelParameters& parameters, double kx, double ky);
@@ -69,19 +71,19 @@ enum class DegenerateTerms { drop, limit };
 // real axis (see real_axis_susceptibility).
 [[nodiscard]] std::complex<double> bare_susceptibility(const ModelParameters& parameters, double qx, double qy,
                                                        std::complex<double> z,
-                                                       DegenerateTerms degenerate = DegenerateTerms::drop);
+                                                       DegenerateTerms degenerate = DegenerateTerms::limit);
 
 // RPA spin response chi0 / (1 - U chi0): this library carries no spin factor,
 // so the Stoner instability is U chi0 = 1 (codes with a factor 2 in chi0 have
 // U chi0 = 2 there). A vanishing denominator is not guarded.
 [[nodiscard]] std::complex<double> rpa_spin_susceptibility(const ModelParameters& parameters, double qx, double qy,
                                                            std::complex<double> z,
-                                                           DegenerateTerms degenerate = DegenerateTerms::drop);
+                                                           DegenerateTerms degenerate = DegenerateTerms::limit);
 
 // RPA charge response chi0 / (1 + U chi0).
 [[nodiscard]] std::complex<double> rpa_charge_susceptibility(const ModelParameters& parameters, double qx, double qy,
                                                              std::complex<double> z,
-                                                             DegenerateTerms degenerate = DegenerateTerms::drop);
+                                                             DegenerateTerms degenerate = DegenerateTerms::limit);
 
 // The retarded response on the real axis, chi0(q, omega + i delta): the same
 // finite sum at a complex frequency just above the axis. On a finite lattice

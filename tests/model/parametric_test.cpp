@@ -39,14 +39,16 @@ ModelParameters half_filling(int size, double beta) {
                                        << "," << static_cast<double>(expected.value.imag()) << ")";
 }
 
+// The built-in functions are the default parameters under DegenerateTerms::drop.
 TEST(ParametricModel, DefaultInstanceIsTheBuiltInModelBitForBit) {
   const ModelParameters p{};
+  const auto drop = DegenerateTerms::drop;
   for (const complex z : {complex(0.0, PI), complex(0.0, 2 * PI), complex(0.0, 0.0), complex(1.7, 0.05)}) {
     for (int i = 0; i < 8; ++i) {
       for (int j = 0; j < 8; ++j) {
         const double qx = i * momentum_step, qy = j * momentum_step;
-        const complex values[] = {bare_susceptibility(p, qx, qy, z), rpa_spin_susceptibility(p, qx, qy, z),
-                                  rpa_charge_susceptibility(p, qx, qy, z), bare_green_function(p, qx, qy, z)};
+        const complex values[] = {bare_susceptibility(p, qx, qy, z, drop), rpa_spin_susceptibility(p, qx, qy, z, drop),
+                                  rpa_charge_susceptibility(p, qx, qy, z, drop), bare_green_function(p, qx, qy, z)};
         const complex expected[] = {bare_susceptibility(qx, qy, z), rpa_spin_susceptibility(qx, qy, z),
                                     rpa_charge_susceptibility(qx, qy, z), bare_green_function(qx, qy, z)};
         ASSERT_TRUE(bits_equal(std::span(reinterpret_cast<const double*>(values), 8),
@@ -115,6 +117,44 @@ TEST(ParametricModel, HalfFillingNestingClosedForm) {
       EXPECT_TRUE(test::near_in_eps(scalar, std::complex<long double>(expected), 64));
     }
   }
+}
+
+// Without a policy named, the static response is the physical one: at q = 0
+// every pair is degenerate, so chi0(0, 0) is the Fermi-surface sum
+// (1/N) sum_k beta f(1 - f), which dropping those terms would turn into 0; and
+// at half filling below T* the RPA spin response at (pi, pi) is past the
+// instability (negative), where dropping them gave a large positive value.
+TEST(ParametricModel, DefaultsGiveTheStaticLimit) {
+  const auto same_bits = [](const complex& a, const complex& b) {
+    return bits_equal(std::span<const double>(reinterpret_cast<const double*>(&a), 2),
+                      std::span<const double>(reinterpret_cast<const double*>(&b), 2));
+  };
+  const complex zero{0.0, 0.0};
+  ModelParameters p;
+  p.lattice_size = 64;
+  p.beta = 10.0;
+  p.energy_offset = 0.0;
+  p.chemical_potential = -0.5;
+  long double expected = 0;
+  for (int i = 0; i < p.lattice_size; ++i) {
+    for (int j = 0; j < p.lattice_size; ++j) {
+      const long double f = test::fermi_ld(p, test::lattice_band_ld(p, i, j));
+      expected += p.beta * f * (1.0L - f);
+    }
+  }
+  expected /= p.lattice_size * p.lattice_size;
+  const complex chi0 = bare_susceptibility(p, 0.0, 0.0, zero);
+  EXPECT_TRUE(test::near_in_eps(chi0, std::complex<long double>(expected), 256));
+  EXPECT_GT(chi0.real(), 0.18);
+  EXPECT_TRUE(same_bits(chi0, bare_susceptibility(p, 0.0, 0.0, zero, DegenerateTerms::limit)));
+  const auto grid = susceptibility_grid(p, std::span(&zero, 1), Response::bare);
+  EXPECT_TRUE(test::near_in_eps(grid[0], std::complex<long double>(expected), 256));
+
+  const ModelParameters below = half_filling(32, 5.0);  // T = 0.2 < T* = 0.2056 at U = 2
+  EXPECT_LT(rpa_spin_susceptibility(below, PI, PI, zero).real(), 0.0);
+  EXPECT_GT(rpa_spin_susceptibility(below, PI, PI, zero, DegenerateTerms::drop).real(), 0.0);
+  EXPECT_TRUE(same_bits(rpa_charge_susceptibility(below, PI, PI, zero),
+                        rpa_charge_susceptibility(below, PI, PI, zero, DegenerateTerms::limit)));
 }
 
 // As beta -> 0 every pair of occupations approaches 1/2 with slope -beta/4,
