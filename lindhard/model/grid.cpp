@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
 
 #include <lindhard/model/grid_detail.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
@@ -41,6 +47,41 @@ std::vector<double> lattice_cosines(int size) {
   return c;
 }
 
+// Physical memory in bytes, or 0 where the system does not say.
+double physical_memory() {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0) return double(pages) * double(page);
+#endif
+  return 0.0;
+}
+
+std::string in_bytes(double bytes) {
+  const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  int u = 0;
+  while (bytes >= 1024.0 && u < 6) {
+    bytes /= 1024.0;
+    ++u;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g %s", bytes, units[u]);
+  return text;
+}
+
+// Refuses a result of `count` complex values that this machine could not hold.
+void require_fits(const char* function, std::size_t frequencies, int size) {
+  const double bytes = double(frequencies) * double(size) * double(size) * double(sizeof(complex));
+  const double memory = physical_memory();
+  const bool beyond_addresses = bytes >= double(std::numeric_limits<std::ptrdiff_t>::max());
+  if (beyond_addresses || (memory > 0.0 && bytes > memory)) {
+    throw ResultTooLarge(std::string("lindhard::") + function + ": " + std::to_string(frequencies) +
+                         " frequencies x " + std::to_string(size) + "^2 momenta need " + in_bytes(bytes) +
+                         " for the result, more than this machine's " +
+                         (memory > 0.0 ? in_bytes(memory) + " of memory" : std::string("address space")));
+  }
+}
+
 }  // namespace
 
 BandTable tabulate_band(const ModelParameters& p) {
@@ -68,6 +109,7 @@ std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<con
     throw std::invalid_argument("lindhard::susceptibility_grid: threads = " + std::to_string(options.threads) +
                                 " is negative");
   }
+  require_fits("susceptibility_grid", frequencies.size(), p.lattice_size);
   const detail::GridTable table = detail::lay_out(tabulate_band(p));
   const int size = p.lattice_size;
   const double tolerance = degenerate_tolerance<double>(p, std::numeric_limits<double>::epsilon());

@@ -37,7 +37,10 @@
 #include <complex>
 #include <cstddef>
 #include <functional>
+#include <new>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <lindhard/model/parametric.hpp>
@@ -57,9 +60,24 @@ struct GridOptions {
   std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
+// Thrown before any work starts when a result could not fit in this machine's
+// memory; what() names the function, the extents and the bytes needed. It is
+// the std::bad_alloc that the allocation would have ended in, minutes or
+// hours of computing later (or never, the system swapping to a halt).
+class ResultTooLarge : public std::bad_alloc {
+ public:
+  explicit ResultTooLarge(std::string message) : message_(std::move(message)) {}
+  [[nodiscard]] const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
 // chi0 (or chi_s = chi0/(1 - U chi0), chi_c = chi0/(1 + U chi0)) at every
 // lattice q for every frequency, in the layout above. Throws
-// std::invalid_argument for invalid parameters or a negative thread count.
+// std::invalid_argument for invalid parameters or a negative thread count,
+// and ResultTooLarge when frequencies.size() L^2 complex values exceed the
+// machine's physical memory.
 [[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const ModelParameters& parameters,
                                                                     std::span<const std::complex<double>> frequencies,
                                                                     Response response = Response::bare,

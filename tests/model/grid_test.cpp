@@ -206,5 +206,23 @@ TEST(Grid, RejectsInvalidInput) {
   EXPECT_TRUE(susceptibility_grid(ModelParameters{}, std::span<const complex>{}).empty());
 }
 
+// 100 frequencies on the largest lattice are 1.7 TB of results: refused at
+// once, with the size, instead of computing for hours towards an allocation
+// that cannot succeed.
+TEST(Grid, RefusesAResultLargerThanMemoryBeforeItStarts) {
+  ModelParameters p;
+  p.lattice_size = MAX_LATTICE_SIZE;
+  const std::vector<complex> z(100, complex(0.0, 1.0));
+  try {
+    (void)susceptibility_grid(p, z);
+    FAIL() << "no exception";
+  } catch (const ResultTooLarge& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("100 frequencies x 32768^2 momenta need 1.56 TiB"), std::string::npos) << message;
+    const std::bad_alloc& as_bad_alloc = e;
+    EXPECT_STREQ(as_bad_alloc.what(), e.what());
+  }
+}
+
 }  // namespace
 }  // namespace lindhard
