@@ -14,6 +14,7 @@ void bind_continuation(py::module_& m);
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled core of the lindhard package; use the package, not this module.";
+  m.attr("__version__") = LINDHARD_VERSION;  // project(lindhard VERSION ...), the one source
   lindhard::python::bind_transforms(m);
   lindhard::python::bind_model(m);
 #if defined(LINDHARD_PYTHON_MULTIPRECISION)

@@ -35,7 +35,7 @@ __all__ = [
     "boson_freq_to_tau",
 ]
 
-__version__ = "0.1.0"
+__version__ = _core.__version__
 
 _INT32 = (-(2**31), 2**31 - 1)
 
