@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
@@ -18,7 +21,16 @@
 
 #include <lindhard/model/grid_detail.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
-#include <lindhard/model/model.hpp>
+
+// Internal entry points of the grid, for its tests and benchmarks.
+namespace lindhard::detail {
+enum class GridMethod { fast, reference };
+[[nodiscard]] bool has_square_symmetry(const BandTable& band);
+[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const ModelParameters& parameters,
+                                                                    std::span<const std::complex<double>> frequencies,
+                                                                    Response response, const GridOptions& options,
+                                                                    GridMethod method);
+}  // namespace lindhard::detail
 
 namespace lindhard {
 
@@ -102,50 +114,136 @@ BandTable tabulate_band(const ModelParameters& p) {
   return band;
 }
 
-std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
-                                         Response response, const GridOptions& options) {
-  validate(p);
-  if (options.threads < 0) {
-    throw std::invalid_argument("lindhard::susceptibility_grid: threads = " + std::to_string(options.threads) +
-                                " is negative");
-  }
-  require_fits("susceptibility_grid", frequencies.size(), p.lattice_size);
-  const detail::GridTable table = detail::lay_out(tabulate_band(p));
-  const int size = p.lattice_size;
-  const double tolerance = degenerate_tolerance<double>(p, std::numeric_limits<double>::epsilon());
-  std::vector<complex> result(frequencies.size() * std::size_t(size) * size);
+namespace {
 
-  // A row is one frequency and one i_q: L points, the unit of work and of progress.
-  const std::size_t rows = frequencies.size() * std::size_t(size);
-  std::atomic<std::size_t> next_row{0};
+// The work of the grid: for every frequency, chi0 at a list of q points,
+// numbered frequency by frequency in the order of `points`. With the square
+// lattice's symmetry that list is the irreducible wedge, whose values the
+// rest of the zone copies; without it, every q.
+struct Plan {
+  detail::GridTable table;
+  int size = 0;
+  bool symmetric = false;
+  std::vector<std::pair<int, int>> points;  // (i_q, j_q) of one frequency
+  double tolerance = 0.0;
+  double beta = 0.0;
+  DegenerateTerms degenerate = DegenerateTerms::limit;
+  detail::GridMethod method = detail::GridMethod::fast;
+};
+
+std::vector<std::pair<int, int>> plan_points(int size, bool symmetric) {
+  std::vector<std::pair<int, int>> points;
+  if (symmetric) {
+    // 0 <= b <= a <= L/2: one q of each orbit of the eight symmetries.
+    points.reserve(std::size_t(size / 2 + 1) * (size / 2 + 2) / 2);
+    for (int a = 0; a <= size / 2; ++a) {
+      for (int b = 0; b <= a; ++b) points.emplace_back(a, b);
+    }
+  } else {
+    points.reserve(std::size_t(size) * size);
+    for (int a = 0; a < size; ++a) {
+      for (int b = 0; b < size; ++b) points.emplace_back(a, b);
+    }
+  }
+  return points;
+}
+
+Plan make_plan(const ModelParameters& p, const GridOptions& options, detail::GridMethod method) {
+  const BandTable band = tabulate_band(p);
+  Plan plan;
+  plan.size = p.lattice_size;
+  plan.symmetric = method == detail::GridMethod::fast && detail::has_square_symmetry(band);
+  plan.points = plan_points(plan.size, plan.symmetric);
+  plan.table = detail::lay_out(band);
+  plan.tolerance = degenerate_tolerance<double>(p, std::numeric_limits<double>::epsilon());
+  plan.beta = p.beta;
+  plan.degenerate = options.degenerate;
+  plan.method = method;
+  return plan;
+}
+
+complex chi0_at(const Plan& plan, std::pair<int, int> q, complex z) {
+  if (z.imag() != 0.0) return detail::vector_grid_point(plan.table, q.first, q.second, z);
+  return detail::plain_grid_point(plan.table, q.first, q.second, z, plan.degenerate, plan.beta, plan.tolerance);
+}
+
+complex response_of(const ModelParameters& p, Response response, complex chi0) {
+  switch (response) {
+    case Response::spin: return rpa_spin_of<double>(p, chi0);
+    case Response::charge: return rpa_charge_of<double>(p, chi0);
+    case Response::bare: break;
+  }
+  return chi0;
+}
+
+// Writes a wedge point's value to every q of its orbit: (+-a, +-b), (+-b, +-a).
+void fill_orbit(complex* block, int size, std::pair<int, int> q, complex value, bool symmetric) {
+  const auto [a, b] = q;
+  if (!symmetric) {
+    block[std::size_t(a) * size + b] = value;
+    return;
+  }
+  const int as[2] = {a, (size - a) % size}, bs[2] = {b, (size - b) % size};
+  for (const int x : as) {
+    for (const int y : bs) {
+      block[std::size_t(x) * size + y] = value;
+      block[std::size_t(y) * size + x] = value;
+    }
+  }
+}
+
+void check_threads(const char* function, const GridOptions& options) {
+  if (options.threads < 0) {
+    throw std::invalid_argument(std::string("lindhard::") + function + ": threads = " +
+                                std::to_string(options.threads) + " is negative");
+  }
+}
+
+void check_share(const char* function, const GridShare& share) {
+  if (share.parts < 1 || share.part >= share.parts) {
+    throw std::invalid_argument(std::string("lindhard::") + function + ": share " + std::to_string(share.part) +
+                                " of " + std::to_string(share.parts) + " does not exist");
+  }
+}
+
+// Computes the share's points (global numbers part, part + parts, ...) and
+// hands each to store(local number, global number, chi0). The share's points
+// are cut into frequencies x L pieces of (nearly) equal length, one piece the
+// unit of work and of progress, so that a share reports as many steps as the
+// whole grid would; each point is summed by one thread in a fixed order, so
+// its bits depend neither on the thread count nor on the share.
+template <class Store>
+void run_share(const Plan& plan, std::span<const complex> frequencies, const GridShare& share,
+               const GridOptions& options, Store store) {
+  const std::size_t per_frequency = plan.points.size();
+  const std::size_t total = frequencies.size() * per_frequency;
+  const std::size_t mine = total > share.part ? (total - share.part + share.parts - 1) / share.parts : 0;
+  const std::size_t pieces = frequencies.size() * std::size_t(plan.size);
+  auto piece_start = [&](std::size_t piece) {
+    return (mine / pieces) * piece + std::min(piece, mine % pieces);
+  };
+  std::atomic<std::size_t> next_piece{0};
   std::atomic<bool> abandoned{false};
   std::mutex progress_mutex;
-  std::size_t rows_done = 0;
+  std::size_t pieces_done = 0;
   std::exception_ptr failure;
 
   auto work = [&] {
     for (;;) {
       if (abandoned.load(std::memory_order_relaxed)) return;
-      const std::size_t row = next_row.fetch_add(1, std::memory_order_relaxed);
-      if (row >= rows) return;
-      const complex z = frequencies[row / size];
-      const int a = int(row % size);
-      complex* out = result.data() + row * size;
-      for (int b = 0; b < size; ++b) {
-        const complex chi0 = z.imag() != 0.0 ? detail::vector_grid_point(table, a, b, z)
-                                             : detail::plain_grid_point(table, a, b, z, options.degenerate, p.beta,
-                                                                        tolerance);
-        switch (response) {
-          case Response::bare: out[b] = chi0; break;
-          case Response::spin: out[b] = rpa_spin_of<double>(p, chi0); break;
-          case Response::charge: out[b] = rpa_charge_of<double>(p, chi0); break;
-        }
+      const std::size_t piece = next_piece.fetch_add(1, std::memory_order_relaxed);
+      if (piece >= pieces) return;
+      const std::size_t end = piece_start(piece + 1);
+      for (std::size_t local = piece_start(piece); local < end; ++local) {
+        const std::size_t global = share.part + local * share.parts;
+        const complex z = frequencies[global / per_frequency];
+        store(local, global, chi0_at(plan, plan.points[global % per_frequency], z));
       }
       if (options.progress) {
         const std::lock_guard lock(progress_mutex);
         if (failure) return;
         try {
-          options.progress(++rows_done, rows);
+          options.progress(++pieces_done, pieces);
         } catch (...) {
           failure = std::current_exception();
           abandoned.store(true, std::memory_order_relaxed);
@@ -157,13 +255,96 @@ std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<con
 
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t wanted = options.threads == 0 ? hardware : unsigned(options.threads);
-  const std::size_t count = std::max<std::size_t>(1, std::min(wanted, rows));
+  const std::size_t count = std::max<std::size_t>(1, std::min(wanted, pieces));
   std::vector<std::thread> workers;
   workers.reserve(count - 1);
   for (std::size_t t = 1; t < count; ++t) workers.emplace_back(work);
   work();
   for (auto& worker : workers) worker.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+namespace detail {
+
+bool has_square_symmetry(const BandTable& band) {
+  const int size = band.size;
+  auto same = [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); };
+  for (int i = 0; i < size; ++i) {
+    for (int j = 0; j < size; ++j) {
+      const std::size_t k = std::size_t(i) * size + j;
+      // The mirror kx -> -kx and the swap kx <-> ky generate all eight.
+      for (const std::size_t image : {std::size_t(j) * size + i, std::size_t((size - i) % size) * size + j}) {
+        if (!same(band.energies[k], band.energies[image]) || !same(band.occupations[k], band.occupations[image])) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
+                                         Response response, const GridOptions& options, GridMethod method) {
+  validate(p);
+  check_threads("susceptibility_grid", options);
+  require_fits("susceptibility_grid", frequencies.size(), p.lattice_size);
+  const Plan plan = make_plan(p, options, method);
+  const std::size_t block = std::size_t(plan.size) * plan.size;
+  std::vector<complex> result(frequencies.size() * block);
+  const std::size_t per_frequency = plan.points.size();
+  // Distinct wedge points own disjoint orbits: no two threads write one element.
+  run_share(plan, frequencies, GridShare{}, options, [&](std::size_t, std::size_t global, complex chi0) {
+    fill_orbit(result.data() + (global / per_frequency) * block, plan.size, plan.points[global % per_frequency],
+               response_of(p, response, chi0), plan.symmetric);
+  });
+  return result;
+}
+
+}  // namespace detail
+
+std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
+                                         Response response, const GridOptions& options) {
+  return detail::susceptibility_grid(p, frequencies, response, options, detail::GridMethod::fast);
+}
+
+std::size_t grid_point_count(const ModelParameters& p, std::size_t frequencies) {
+  const BandTable band = tabulate_band(p);
+  return frequencies * plan_points(p.lattice_size, detail::has_square_symmetry(band)).size();
+}
+
+std::vector<complex> susceptibility_grid_share(const ModelParameters& p, std::span<const complex> frequencies,
+                                               const GridShare& share, const GridOptions& options) {
+  validate(p);
+  check_threads("susceptibility_grid_share", options);
+  check_share("susceptibility_grid_share", share);
+  const Plan plan = make_plan(p, options, detail::GridMethod::fast);
+  const std::size_t total = frequencies.size() * plan.points.size();
+  std::vector<complex> values(total > share.part ? (total - share.part + share.parts - 1) / share.parts : 0);
+  run_share(plan, frequencies, share, options,
+            [&](std::size_t local, std::size_t, complex chi0) { values[local] = chi0; });
+  return values;
+}
+
+std::vector<complex> assemble_grid(const ModelParameters& p, std::span<const complex> points, Response response) {
+  validate(p);
+  const int size = p.lattice_size;
+  const bool symmetric = detail::has_square_symmetry(tabulate_band(p));
+  const auto wedge = plan_points(size, symmetric);
+  if (points.size() % wedge.size() != 0) {
+    throw std::invalid_argument("lindhard::assemble_grid: " + std::to_string(points.size()) +
+                                " values are not a whole number of frequencies of " + std::to_string(wedge.size()) +
+                                " points");
+  }
+  const std::size_t frequencies = points.size() / wedge.size();
+  require_fits("assemble_grid", frequencies, size);
+  const std::size_t block = std::size_t(size) * size;
+  std::vector<complex> result(frequencies * block);
+  for (std::size_t n = 0; n < points.size(); ++n) {
+    fill_orbit(result.data() + (n / wedge.size()) * block, size, wedge[n % wedge.size()],
+               response_of(p, response, points[n]), symmetric);
+  }
   return result;
 }
 

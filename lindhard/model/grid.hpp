@@ -15,7 +15,16 @@
 // (k -> -k, kx <-> ky, the mirror images) are therefore equal as doubles, so
 // at z = 0 degenerate pairs are exactly degenerate: no value depends on how
 // cos happens to round, and the grid is symmetric under q -> -q up to the
-// order of the summation (a few ulps). The price: the grid does not evaluate
+// order of the summation (a few ulps) -- and the grid uses that exactly:
+// the table is checked, bit for bit, for the square lattice's eight symmetries
+// (kx -> -kx, ky -> -ky, kx <-> ky and their products), which the built-in
+// band has for any t, t', offset and mu. When it has them, chi0(Rk + Rq) and
+// chi0(k + q) are the same terms, so chi0(Rq) = chi0(q) exactly: only the
+// wedge 0 <= j_q <= i_q <= L/2 of q (with i_q folded to min(i_q, L - i_q)),
+// about L^2/8 points, is summed, and every other q receives the value of its
+// image in the wedge, bit for bit. A table without the symmetry (none that
+// tabulate_band makes) is summed over the whole zone. The price of the table:
+// the grid does not evaluate
 // cos(kx + qx) as bare_susceptibility does, so the two agree to rounding only:
 // each energy differs by a few ulps of the band's scale W (4|t| + 4|t'| +
 // |offset| + |mu|), which a term with denominator d amplifies by W/|d|, so
@@ -29,9 +38,11 @@
 // (model/grid_detail.hpp). Memory beyond the result: about 8 L^2 doubles
 // (the energies and occupations, once as tabulated, once padded to the lanes
 // and once with each row doubled so that eps(k + q) is read in straight runs),
-// 8 MiB at L = 256, and nothing per thread. Work: L^4 terms per frequency,
-// spread over threads by rows of q; each q is summed by one thread in a fixed
-// order, so the result is identical bit for bit whatever the number of threads.
+// 8 MiB at L = 256, and nothing per thread. Work: L^4/8 terms per frequency
+// (L^4 without the symmetry), spread over threads in pieces of the wedge;
+// each q is summed by one thread in a fixed order, so the result is identical
+// bit for bit whatever the number of threads (or processes, see
+// susceptibility_grid_share below).
 #pragma once
 
 #include <complex>
@@ -53,9 +64,10 @@ struct GridOptions {
   DegenerateTerms degenerate = DegenerateTerms::limit;
   // Worker threads; 0 takes std::thread::hardware_concurrency().
   int threads = 0;
-  // Called after each finished row of q (L points of one frequency) with the
-  // rows done so far and the total, from whichever thread finished it, never
-  // two at a time. It may throw to abandon the computation: the exception is
+  // Called after each finished piece of the work, frequencies x L pieces in
+  // all (an L-th of one frequency's q points each), with the pieces done so
+  // far and that total, from whichever thread finished it, never two at a
+  // time. It may throw to abandon the computation: the exception is
   // passed on to the caller once every worker has stopped.
   std::function<void(std::size_t done, std::size_t total)> progress;
 };
@@ -93,5 +105,36 @@ struct BandTable {
 };
 
 [[nodiscard]] BandTable tabulate_band(const ModelParameters& parameters);
+
+// The grid in shares, for spreading it over processes (lindhard/mpi/ does so
+// over MPI). Its work is a list of independent points: for each frequency in
+// turn, chi0 at the wedge's q points (a = i_q from 0 to L/2, and for each
+// b = j_q from 0 to a), or at every q in row-major order where the band lacks
+// the symmetry; grid_point_count(parameters, frequencies) of them.
+// Share `part` of `parts` is the points part, part + parts, part + 2 parts, ...
+// (interleaved: every point costs the same, and neighbouring points fall to
+// different shares). susceptibility_grid_share returns chi0 at the share's
+// points in that order, computed with `options` (progress counts
+// frequencies x L pieces of the share); a point's value has the same bits in
+// every share and at every thread count. assemble_grid takes the values of
+// all points in order (the shares interleaved back) and returns what
+// susceptibility_grid would: the same layout, the same response, the same
+// bits. Both throw std::invalid_argument for invalid parameters, a share that
+// does not exist (parts < 1 or part >= parts), or a number of values that is
+// not a whole number of frequencies' points.
+struct GridShare {
+  std::size_t part = 0;
+  std::size_t parts = 1;
+};
+
+[[nodiscard]] std::size_t grid_point_count(const ModelParameters& parameters, std::size_t frequencies);
+
+[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid_share(
+    const ModelParameters& parameters, std::span<const std::complex<double>> frequencies, const GridShare& share,
+    const GridOptions& options = {});
+
+[[nodiscard]] std::vector<std::complex<double>> assemble_grid(const ModelParameters& parameters,
+                                                              std::span<const std::complex<double>> points,
+                                                              Response response = Response::bare);
 
 }  // namespace lindhard
