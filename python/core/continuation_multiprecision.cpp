@@ -1,13 +1,11 @@
-// The continued fraction through any number of points in any precision, and
-// the self-validating continuation of chi0. Built when the library's
-// multiprecision target (MPFR) is.
+// The continued fraction through any number of points in any precision.
+// Built when the library's multiprecision target (MPFR) is; the continuation
+// of chi0 is in continuation.cpp, built always.
 #include <pybind11/complex.h>
 
 #include <algorithm>
 
-#include <lindhard/continuation/causality.hpp>
 #include <lindhard/multiprecision/pade.hpp>
-#include <lindhard/multiprecision/continued_response.hpp>
 
 #include "common.hpp"
 
@@ -33,10 +31,7 @@ void require_1d(const char* function, const char* name, const array<complex>& a)
 void bind_continuation(py::module_& m) {
   m.attr("PADE_MIN_PRECISION") = PadeContinuation::min_precision;
   m.attr("PADE_MAX_PRECISION") = PadeContinuation::max_precision;
-  m.attr("CONTINUATION_MAX_POINTS") = CONTINUATION_MAX_POINTS;
-  // A breakdown of the recursion is a property of the data (and the
-  // precision), so Python sees a ValueError.
-  py::register_exception<PadeBreakdown>(m, "PadeBreakdown", PyExc_ValueError);
+  // PadeBreakdown is registered with the continuation of chi0 (continuation.cpp).
 
   py::class_<PadeContinuation>(m, "PadeContinuation")
       .def(py::init([](const array<complex>& z, const array<complex>& u, int precision) {
@@ -84,26 +79,6 @@ void bind_continuation(py::module_& m) {
         }
         return array_of(residues);
       });
-
-  m.def("causality_violations", [](const array<complex>& w, const array<complex>& values, double tolerance) {
-    const std::vector<std::size_t> found = causality_violations(span_of(w), span_of(values), tolerance);
-    py::array_t<py::ssize_t> out(static_cast<py::ssize_t>(found.size()));
-    std::copy(found.begin(), found.end(), out.mutable_data());
-    return out;
-  });
-
-  m.def("continued_chi0", [](const ModelParameters& p, double qx, double qy, int n_points, int precision,
-                             const array<complex>& w) {
-    require_1d("lindhard.Model.continued_chi0", "w", w);
-    const std::span<const complex> frequencies = span_of(w);
-    ContinuedResponse result;
-    {
-      py::gil_scoped_release unlocked;
-      result = continued_chi0(p, qx, qy, n_points, precision, frequencies);
-    }
-    return py::make_tuple(array_of(result.continued), array_of(result.exact), result.max_error, result.l1_error,
-                          result.coefficient_count);
-  });
 }
 
 }  // namespace lindhard::python

@@ -57,8 +57,11 @@ py::object instability_tuple(double value, const LeadingInstability& instability
 
 }  // namespace
 
+void bind_continued_response(py::module_& m);  // continuation.cpp
+
 void bind_model(py::module_& m) {
   m.attr("MAX_LATTICE_SIZE") = MAX_LATTICE_SIZE;
+  bind_continued_response(m);
 
   py::class_<Parameters>(m, "Parameters")
       .def(py::init([](int lattice_size, double beta, double hubbard_u, double hopping, double next_hopping,

@@ -460,9 +460,10 @@ class Model:
     def continued_chi0(self, qx, qy, w, n_points=32, precision=256, full_output=False):
         """chi0(q, w) continued from the Matsubara axis: chi0 at the bosonic
         frequencies i nu_1 .. i nu_{n_points} (nu_m = 2 pi m/beta) summed in
-        `precision` bits (53: double, 64: long double, more: MPFR), fitted by
-        the n_points-point Pade continued fraction in the same precision, and
-        evaluated at the complex frequencies w (for the real axis,
+        `precision` bits (53: double, 64: long double, more: MPFR, present
+        when lindhard.MULTIPRECISION is true, a ValueError otherwise), fitted
+        by the n_points-point Pade continued fraction in the same precision,
+        and evaluated at the complex frequencies w (for the real axis,
         w = omega + 1j * delta with delta > 0). Returns complex128 of w's shape.
 
         The data carry the fit's precision because the fraction's coefficients
@@ -471,7 +472,10 @@ class Model:
         With full_output=True, returns (continued, details), details holding
         the exact chi0 at w ("exact", the same lattice sum in long double),
         "max_error", "l1_error" (the trapezoidal integral of |continued -
-        exact| over Re w, in the order of Re w) and "coefficient_count".
+        exact| over Re w, in the order of Re w), "coefficient_count",
+        "causality_violations" (the indices into w, flattened, where Im of
+        the continuation has the sign no causal response has there; see
+        Pade.causality_violations) and "precision" (the bits used).
         Raises lindhard.PadeBreakdown (a ValueError) when the recursion breaks
         down in that precision.
         """
@@ -480,9 +484,9 @@ class Model:
         n_points = _int(f, "n_points", n_points)
         precision = _int(f, "precision", precision)
         _require_range(f, "n_points", n_points, 1, _core.CONTINUATION_MAX_POINTS)
-        _require_range(f, "precision", precision, _core.PADE_MIN_PRECISION, _core.PADE_MAX_PRECISION)
+        _require_range(f, "precision", precision, _core.CONTINUATION_MIN_PRECISION, _core.CONTINUATION_MAX_PRECISION)
         w = _array(f, "w", w, _np.complex128)
-        continued, exact, max_error, l1_error, count = _core.continued_chi0(
+        continued, exact, max_error, l1_error, count, violations, bits = _core.continued_chi0(
             self._p, qx, qy, n_points, precision, w.reshape(-1)
         )
         continued = continued.reshape(w.shape)
@@ -495,6 +499,8 @@ class Model:
             "max_error": max_error,
             "l1_error": l1_error,
             "coefficient_count": count,
+            "causality_violations": violations,
+            "precision": bits,
         }
         return result, details
 
@@ -601,7 +607,9 @@ def pade(z, u, precision=53):
 
 
 if hasattr(_core, "PadeContinuation"):
-    PadeBreakdown = _core.PadeBreakdown
-    __all__ += ["pade", "Pade", "PadeBreakdown"]
+    __all__ += ["pade", "Pade"]
 else:  # built without the multiprecision library (MPFR)
-    del pade, Pade, Model.continued_chi0
+    del pade, Pade
+PadeBreakdown = _core.PadeBreakdown
+MULTIPRECISION = _core.MULTIPRECISION
+__all__ += ["PadeBreakdown", "MULTIPRECISION"]

@@ -1,7 +1,9 @@
 """The Pade fraction through any number of points in any precision, and the
 self-validating continuation of chi0, against rational functions known in
-closed form and an independent long-double evaluation of chi0. Present when
-the module is built with the library's multiprecision target (MPFR)."""
+closed form and an independent long-double evaluation of chi0. The fraction
+and precisions above 64 bits need the module built with the library's
+multiprecision target (MPFR); the continuation of chi0 in double and long
+double is there either way."""
 
 import math
 
@@ -9,11 +11,9 @@ import numpy as np
 import pytest
 
 import lindhard
+from test_model import Oracle
 
-if not hasattr(lindhard, "pade"):
-    pytest.skip("built without the multiprecision library", allow_module_level=True)
-
-from test_model import Oracle  # noqa: E402  (after the skip)
+needs_mpfr = pytest.mark.skipif(not lindhard.MULTIPRECISION, reason="built without the multiprecision library")
 
 
 def sum_of_poles(energies, weights):
@@ -31,6 +31,7 @@ ENERGIES = [-1.3, -0.4, 0.25, 0.9, 2.1]
 WEIGHTS = [0.2, -0.7, 0.55, 1.1, -0.3]
 
 
+@needs_mpfr
 @pytest.mark.parametrize("precision", [53, 64, 128, 256])
 def test_fraction_reproduces_its_points_and_a_rational_function(precision):
     r = sum_of_poles(ENERGIES, WEIGHTS)
@@ -44,6 +45,7 @@ def test_fraction_reproduces_its_points_and_a_rational_function(precision):
     assert np.max(np.abs(fraction(w) - r(w))) <= 1e-6 * np.max(np.abs(r(w)))
 
 
+@needs_mpfr
 def test_poles_and_residues_of_a_rational_function():
     r = sum_of_poles(ENERGIES, WEIGHTS)
     z = 1j * (0.3 + 0.45 * np.arange(10))
@@ -55,6 +57,7 @@ def test_poles_and_residues_of_a_rational_function():
     assert np.max(np.abs(fraction.residues() - np.array(WEIGHTS))) <= 1e-8
 
 
+@needs_mpfr
 def test_data_must_carry_the_precision_of_the_fit():
     # Half-filled 8 x 8 at beta = 10, q = (pi, pi), 32 points: chi0 summed and
     # fitted in double is off by O(1) at delta = 0.05; in 128 bits it is exact.
@@ -70,6 +73,7 @@ def test_data_must_carry_the_precision_of_the_fit():
     assert errors[128] <= 1e-12
 
 
+@needs_mpfr
 def test_coefficients_text_carries_every_digit():
     z = 1j * np.arange(1, 7)
     u = 1 / (z - 0.7) + 0.5 / (z + 1.9)
@@ -82,6 +86,7 @@ def test_coefficients_text_carries_every_digit():
         assert len(re.replace("-", "").replace(".", "").split("e")[0]) > 60  # ~77 digits at 256 bits
 
 
+@needs_mpfr
 def test_call_broadcasts_and_returns_new_arrays():
     z = 1j * np.arange(1, 5)
     fraction = lindhard.pade(z, 1 / (z - 0.5))
@@ -93,6 +98,7 @@ def test_call_broadcasts_and_returns_new_arrays():
     assert fraction.points[0] == 1j
 
 
+@needs_mpfr
 def test_causality_check():
     r = sum_of_poles([-1.0, 1.0], [1.0, -1.0])  # r_j E_j <= 0: causal in this library's sign
     z = 1j * (0.5 + np.arange(4))
@@ -102,6 +108,7 @@ def test_causality_check():
     assert set(wrong) == {i for i, x in enumerate(w.real) if x != 0}
 
 
+@needs_mpfr
 def test_continued_chi0_matches_the_exact_response_with_enough_bits():
     model = lindhard.Model(beta=10.0, energy_offset=0.0)  # half-filled 8 x 8
     w = np.linspace(-6, 6, 121) + 0.05j
@@ -115,6 +122,50 @@ def test_continued_chi0_matches_the_exact_response_with_enough_bits():
     assert details["coefficient_count"] <= 32
     # The default arguments, and a scalar w.
     assert isinstance(model.continued_chi0(np.pi, np.pi, 0.5 + 0.05j), complex)
+
+
+# A 4 x 4 band with t', an offset, mu and beta away from 1, at q = (pi, pi):
+# four distinct excitation energies, so chi0 is a [3/4] rational function that
+# 8 points determine. What is left is what the type loses on points along one
+# line (measured 2.7e-10 in double, 8.2e-14 in long double); the bounds leave
+# a factor of ~30. These run in every build.
+@pytest.mark.parametrize("precision, bound", [(53, 1e-8), (64, 3e-12)])
+def test_continued_chi0_in_the_builtin_types(precision, bound):
+    model = lindhard.Model(lattice_size=4, beta=2.5, next_hopping=-0.3, energy_offset=0.2, chemical_potential=-0.1)
+    w = np.linspace(-6, 6, 25) + 0.1j
+    continued, details = model.continued_chi0(np.pi, np.pi, w, n_points=8, precision=precision, full_output=True)
+    exact = np.array([complex(Oracle(model).chi0(np.pi, np.pi, x)) for x in w])
+    assert np.max(np.abs(continued - exact)) <= bound
+    assert np.max(np.abs(details["exact"] - exact)) <= 1e-14
+    assert details["precision"] == precision
+    assert details["causality_violations"].size == 0
+    # Six points cannot hold four poles.
+    assert model.continued_chi0(np.pi, np.pi, w, n_points=6, precision=precision, full_output=True)[1][
+        "max_error"
+    ] > 0.1
+
+
+def test_causality_is_checked_in_double():
+    # 32 points in double on the half-filled 8 x 8 at beta = 10: O(1) off, and
+    # it shows without the reference.
+    model = lindhard.Model(beta=10.0, energy_offset=0.0)
+    w = np.linspace(-8, 8, 41) + 0.05j
+    continued, details = model.continued_chi0(np.pi, np.pi, w, n_points=32, precision=53, full_output=True)
+    wrong = details["causality_violations"]
+    assert wrong.size > 0 and details["max_error"] > 0.1
+    assert np.all(w.real[wrong] * continued.imag[wrong] < 0)
+
+
+def test_more_than_64_bits_needs_mpfr():
+    model = lindhard.Model(lattice_size=4)
+    if lindhard.MULTIPRECISION:
+        assert model.continued_chi0(np.pi, 0, 0.5 + 0.1j, n_points=4, precision=65, full_output=True)[1][
+            "precision"
+        ] == 65
+    else:
+        with pytest.raises(ValueError) as caught:
+            model.continued_chi0(np.pi, 0, 0.5 + 0.1j, n_points=4, precision=128)
+        assert "128" in str(caught.value) and "MPFR" in str(caught.value)
 
 
 ERRORS = {
@@ -151,7 +202,14 @@ ERRORS = {
 }
 
 
-@pytest.mark.parametrize("name", list(ERRORS))
+# The continuation's refusals are there in every build, the fraction's need MPFR.
+CONTINUATION_ERRORS = {"n_points 0", "n_points 5000", "continuation precision 20", "complex qx", "w not finite"}
+NEEDS_MPFR = set(ERRORS) - CONTINUATION_ERRORS
+
+
+@pytest.mark.parametrize(
+    "name", [pytest.param(name, marks=needs_mpfr) if name in NEEDS_MPFR else name for name in ERRORS]
+)
 def test_refusal(name, capfd):
     call, exception, parts = ERRORS[name]
     with pytest.raises(exception) as caught:
@@ -162,6 +220,7 @@ def test_refusal(name, capfd):
     assert out == "" and err == ""
 
 
+@needs_mpfr
 def test_breakdown_is_a_value_error_naming_the_level():
     # u0 = u1 with z distinct: g_1(z_1) = 0 / ... = 0 = a_1 while g_1(z_2) is not.
     with pytest.raises(lindhard.PadeBreakdown) as caught:

@@ -11,6 +11,8 @@
 
 #include <lindhard/continuation/causality.hpp>
 #include <lindhard/continuation/pade_fraction.hpp>
+#include <lindhard/multiprecision/multiprecision.hpp>
+#include <lindhard/studies/continued_response.hpp>
 
 #include "model/lindhard_oracle.hpp"
 
@@ -115,6 +117,50 @@ TEST(ContinuedChi0, ErrorFiguresAreThoseOfTheReturnedValues) {
   EXPECT_GT(r.max_error, 1e-6);
   // The exact side is the model's sum at w.
   EXPECT_NEAR(std::abs(r.exact[2] - bare_susceptibility(p, pi / 3, 0, w[2])), 0, 1e-15);
+}
+
+// The built-in types are the MPFR instance at their own width: the entry point
+// hands 53 and 64 bits to double and long double, and MultiprecisionReal with
+// as many bits, rounding every operation to nearest as they do, computes
+// the same numbers up to the last bits of cos and exp (correctly rounded in
+// MPFR, within an ulp in a C library), which the 8-point fit would amplify to
+// about its own error (2.7e-10 in double, 8e-14 in long double). Measured with
+// glibc on x86-64: identical bit for bit; the bounds allow another C library
+// its ulp, and a wrong factor anywhere would be O(1).
+TEST(ContinuedChi0, BuiltinTypesAgreeWithMultiprecisionAtTheirWidth) {
+  ModelParameters p;
+  p.lattice_size = 4;
+  p.beta = 2.5;
+  p.next_hopping = -0.3;
+  p.energy_offset = 0.2;
+  p.chemical_potential = -0.1;
+  const auto w = real_axis(6, 25, 0.1);
+  struct Case {
+    int bits;
+    ContinuedResponse (*builtin)(const ModelParameters&, double, double, int, std::span<const complex>);
+    double tolerance;
+  };
+  for (const Case c : {Case{53, &continued_chi0<double>, 1e-9}, Case{64, &continued_chi0<long double>, 1e-12}}) {
+    SCOPED_TRACE(c.bits);
+    const ContinuedResponse typed = c.builtin(p, pi, pi, 8, w);
+    const ContinuedResponse picked = continued_chi0(p, pi, pi, 8, c.bits, w);
+    EXPECT_EQ(picked.continued, typed.continued);
+    EXPECT_EQ(picked.precision_bits, c.bits);
+    ContinuedResponse wide;
+    {
+      const WorkingPrecision scope(c.bits);
+      wide = continued_chi0<MultiprecisionReal>(p, pi, pi, 8, w);
+    }
+    EXPECT_EQ(wide.precision_bits, c.bits);
+    EXPECT_EQ(wide.exact, typed.exact);
+    double largest = 0, difference = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      largest = std::max(largest, std::abs(typed.exact[i]));
+      difference = std::max(difference, std::abs(wide.continued[i] - typed.continued[i]));
+    }
+    EXPECT_LE(difference, c.tolerance * largest);
+    EXPECT_EQ(wide.causality_violations, typed.causality_violations);
+  }
 }
 
 TEST(ContinuedChi0, InvalidInputIsRejected) {

@@ -1,0 +1,103 @@
+// The continuation that checks itself: chi0 at the bosonic Matsubara
+// frequencies nu_1 .. nu_N, computed and fitted with the N-point continued
+// fraction in one precision, continued to w = omega + i delta and compared with
+// the exact chi0 there. On a finite lattice chi0(q, z) is a rational function
+// with one pole per distinct excitation energy e(k+q) - e(k), so the exact
+// answer is at hand, which continuation codes on measured or sampled data never
+// have.
+//
+// Why the data carry the fit's precision: the fraction's coefficients lose
+// digits geometrically with N, and their loss is that of the data, not only of
+// the arithmetic. On the half-filled 8 x 8 lattice at beta = 10, q = (pi, pi),
+// N = 32, data rounded to double give a continuation that is off by O(1) at
+// delta = 0.05 however precisely they are fitted; the same data computed with
+// 128 bits match the exact function to ~1e-14 (docs/continuation.md).
+//
+// Why nu_0 is left out: at z = 0 the terms with e(k+q) = e(k) are 0/0, and
+// their value there (dropped, or the limit -f'(e)) is not the value of the
+// rational function the other frequencies sample, which has no term for them
+// at all away from z = 0 (docs/physics.md).
+//
+// Double and long double are here; lindhard::multiprecision (MPFR) adds the
+// precisions above 64 bits and the entry point that takes any of them,
+// continued_chi0(..., precision_bits, ...) in
+// <lindhard/multiprecision/continued_response.hpp>.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include <lindhard/model/parametric.hpp>
+
+namespace lindhard {
+
+struct ContinuedResponse {
+  std::vector<std::complex<double>> continued;  // the fraction at each w[i]
+  std::vector<std::complex<double>> exact;      // chi0(q, w[i]) summed in long double
+  double max_error = 0;  // max_i |continued[i] - exact[i]|
+  // The integral of |continued - exact| over Re w by the trapezoidal rule,
+  // the points taken in order of Re w (0 for fewer than two points).
+  double l1_error = 0;
+  // Indices i where the continuation has the wrong sign of Im for its side of
+  // omega = 0 (continuation/causality.hpp), beyond 16 double epsilons of the
+  // largest |continued[i]|: a continuation that breaks causality is wrong
+  // there without any reference to compare with.
+  std::vector<std::size_t> causality_violations;
+  int n_points = 0;
+  int precision_bits = 0;  // of the data and the fit
+  // Of the exact side: long double's significand, 64 bits on x86, less where
+  // long double is double.
+  int exact_precision_bits = std::numeric_limits<long double>::digits;
+  std::size_t coefficient_count = 0;  // below n_points when the data end the fraction early
+};
+
+// The most points and the precision range accepted by the entry points that
+// take a precision in bits.
+inline constexpr int CONTINUATION_MAX_POINTS = 1024;
+inline constexpr int CONTINUATION_MIN_PRECISION = 53;
+inline constexpr int CONTINUATION_MAX_PRECISION = 4096;
+// The most bits without MPFR: 53 is double, 64 long double.
+inline constexpr int CONTINUATION_MAX_BUILTIN_PRECISION = 64;
+
+// chi0(q, z) of the parameters' model (DegenerateTerms::drop, which only
+// matters at z = 0, never met here) at z_m = i nu_m = i 2 pi m / beta,
+// m = 1 .. n_points, summed in Real (pi, the momenta and the frequencies are
+// formed in Real, q enters as given), fitted with PadeFraction<Real>,
+// evaluated at every w, and compared with the exact chi0(q, w) (the same
+// lattice sum in long double). precision_bits is Real's significand (for
+// lindhard::MultiprecisionReal, the working precision at the call).
+// Any w is accepted, but the comparison is meant for w = omega + i delta with
+// delta > 0: at delta = 0 both sides have poles on the axis.
+// std::invalid_argument for invalid parameters (as model/parametric.hpp
+// validates them), a q or w that is not finite, or n_points outside
+// 1 .. CONTINUATION_MAX_POINTS; PadeBreakdown when the recursion breaks down
+// in Real. Instances: double and long double here, MultiprecisionReal in
+// lindhard::multiprecision.
+template <class Real>
+[[nodiscard]] ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy,
+                                               int n_points, std::span<const std::complex<double>> w);
+
+extern template ContinuedResponse continued_chi0<double>(const ModelParameters&, double, double, int,
+                                                         std::span<const std::complex<double>>);
+extern template ContinuedResponse continued_chi0<long double>(const ModelParameters&, double, double, int,
+                                                              std::span<const std::complex<double>>);
+
+// The same with the precision in bits, among those built in without MPFR:
+// 53 (double) or 64 (long double). std::invalid_argument, besides the above,
+// for a precision outside CONTINUATION_MIN_PRECISION ..
+// CONTINUATION_MAX_PRECISION, and for one in that range other than 53 and 64,
+// saying that it needs MPFR.
+[[nodiscard]] ContinuedResponse continued_chi0_builtin(const ModelParameters& parameters, double qx, double qy,
+                                                       int n_points, int precision_bits,
+                                                       std::span<const std::complex<double>> w);
+
+namespace detail {
+// std::invalid_argument unless bits lies in CONTINUATION_MIN_PRECISION ..
+// CONTINUATION_MAX_PRECISION; `where` prefixes the message.
+void check_continuation_precision(const char* where, int bits);
+}  // namespace detail
+
+}  // namespace lindhard
