@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include <lindhard/model/filling.hpp>
 
 namespace lindhard::cli {
 
@@ -72,6 +76,52 @@ void Output::commit() {
     throw WriteError("--output: cannot write " + path_ + ": " + reason());
   }
   temporary_.clear();
+}
+
+std::string number(double value) {
+  char text[32];
+  for (int digits = 6; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value || std::isnan(value)) break;
+  }
+  return text;
+}
+
+void write_header(std::FILE* out, const std::string& subcommand, const ModelOptions& options,
+                  const ModelParameters& m, Interactions interactions) {
+  const bool list = interactions == Interactions::list;
+  const bool held_density = list && options.density_given();
+  std::string u = number(m.hubbard_u);
+  if (list) {
+    u.clear();
+    for (const double each : options.interactions) u += (u.empty() ? "" : ",") + number(each);
+  }
+  std::fprintf(out, "# lindhard-rpa %s %s\n", LINDHARD_VERSION, subcommand.c_str());
+  std::fprintf(out, "# command: %s\n", command_line().c_str());
+  std::fprintf(out,
+               "# model: lattice_size=%d beta=%s hubbard_u=%s hopping=%s next_hopping=%s energy_offset=%s "
+               "chemical_potential=%s\n",
+               m.lattice_size, number(m.beta).c_str(), u.c_str(), number(m.hopping).c_str(),
+               number(m.next_hopping).c_str(), number(m.energy_offset).c_str(),
+               held_density ? "solved at every temperature" : number(m.chemical_potential).c_str());
+  if (held_density) {
+    std::fprintf(out, "# density: %s per site and spin, held fixed (--density)\n", number(options.density).c_str());
+  } else {
+    std::fprintf(out, "# density: %s per site and spin%s\n", number(density(m)).c_str(),
+                 options.density_given()
+                     ? (" (chemical_potential solved for --density " + number(options.density) + ")").c_str()
+                     : "");
+  }
+  std::fputs(
+      "# band: eps(k) = 2t (cos kx + cos ky) + 4t' cos kx cos ky + energy_offset - chemical_potential on "
+      "k = (i, j) 2 pi/L; energies in units of |t|, momenta in 1/a, k_B = 1\n",
+      out);
+  std::fputs(
+      "# conventions: chi0(q, z) = (1/L^2) sum_k [f(eps(k+q)) - f(eps(k))] / (z - eps(k+q) + eps(k)), "
+      "no sign in front and no spin factor (chi0 > 0 on the Matsubara axis); chi_s = chi0 / (1 - U chi0), "
+      "chi_c = chi0 / (1 + U chi0); Stoner criterion U chi0(q*, 0) = 1 (2 in codes with a spin factor 2 "
+      "in chi0)\n",
+      out);
 }
 
 Progress::Progress()

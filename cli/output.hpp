@@ -1,4 +1,4 @@
-// Where lindhard-rpa writes, and how it shows progress.
+// Where lindhard-rpa writes, what it writes first, and how it shows progress.
 #pragma once
 
 #include <chrono>
@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+
+#include <lindhard/model/parametric.hpp>
+
+#include "options.hpp"
 
 namespace lindhard::cli {
 
@@ -41,6 +45,17 @@ class Output {
   std::string temporary_;
   std::FILE* stream_ = nullptr;
 };
+
+// The shortest %g form of 6 to 17 significant digits that reads back as the
+// same double, so that every printed value is exact, 0.05 stays 0.05 and 20
+// stays 20 (not 2e+01).
+[[nodiscard]] std::string number(double value);
+
+// The '#' header: how the file was made, so that it can be made again. model
+// is the one computed with (mu solved for --density); with a list of U the
+// header records the list, and a given density as held at every temperature.
+void write_header(std::FILE* out, const std::string& subcommand, const ModelOptions& options,
+                  const ModelParameters& model, Interactions interactions);
 
 // A progress bar on standard error, drawn only when standard error is a
 // terminal and only once the work has taken more than a second, so that short

@@ -1,0 +1,46 @@
+// instability: the leading instability, q* and U_c = 1 / chi0(q*, 0).
+#include <cstdio>
+#include <memory>
+
+#include <lindhard/studies/instability.hpp>
+
+#include "options.hpp"
+#include "output.hpp"
+#include "subcommands.hpp"
+
+namespace lindhard::cli {
+namespace {
+
+struct Options {
+  ModelOptions common;
+};
+
+void run(const Options& o) {
+  check_model_options(o.common);
+  const ModelParameters m = resolved_model(o.common);
+  Output output(o.common.output);
+  std::FILE* out = output.stream();
+  write_header(out, "instability", o.common, m, Interactions::one);
+
+  const LeadingInstability found = leading_instability(m, o.common.threads);
+  std::fputs(
+      "# q* = argmax_q Re chi0(q, 0) over the lattice (degenerate terms: limit); U_c = 1 / chi0(q*, 0); "
+      "u_chi0 = U chi0(q*, 0), >= 1 means the paramagnet is unstable at this U and beta\n",
+      out);
+  std::fputs("ix,iy,qx,qy,chi0_static,critical_u,u_chi0\n", out);
+  std::fprintf(out, "%d,%d,%s,%s,%s,%s,%s\n", found.ix, found.iy, number(found.qx).c_str(), number(found.qy).c_str(),
+               number(found.static_susceptibility).c_str(), number(found.critical_interaction).c_str(),
+               number(m.hubbard_u * found.static_susceptibility).c_str());
+  output.commit();
+}
+
+}  // namespace
+
+void setup_instability(CLI::App& app) {
+  auto o = std::make_shared<Options>();
+  auto* instability = app.add_subcommand("instability", "the leading instability: q* and U_c = 1 / chi0(q*, 0)");
+  add_model_options(*instability, o->common, Interactions::one);
+  instability->callback([o] { run(*o); });
+}
+
+}  // namespace lindhard::cli

@@ -1,0 +1,112 @@
+#include "options.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <utility>
+
+#include <lindhard/model/filling.hpp>
+
+#include "output.hpp"
+
+namespace lindhard::cli {
+
+namespace {
+
+// Set once in main, before parsing; read by the subcommands' callbacks.
+std::string recorded_command_line = "lindhard-rpa";
+
+}  // namespace
+
+void add_model_options(CLI::App& command, ModelOptions& o, Interactions interactions) {
+  ModelParameters& m = o.model;
+  const bool list = interactions == Interactions::list;
+  command.add_option("-L,--lattice-size", m.lattice_size, "sites along each axis of the L x L lattice (L >= 1)");
+  command.add_option("--beta", m.beta, "inverse temperature 1/T (k_B = 1), > 0");
+  if (list) {
+    command.add_option("-U,--hubbard-u", o.interactions, "on-site interaction U, one value or a list U1,U2,...")
+        ->delimiter(',');
+  } else {
+    command.add_option("-U,--hubbard-u", m.hubbard_u, "on-site interaction U of the RPA responses");
+  }
+  command.add_option("--hopping", m.hopping, "nearest-neighbour hopping t (the energy unit is |t|)");
+  command.add_option("--next-hopping", m.next_hopping, "next-nearest-neighbour (diagonal) hopping t'");
+  command.add_option("--energy-offset", m.energy_offset, "constant added to every band energy");
+  auto* mu = command.add_option("--chemical-potential", m.chemical_potential,
+                                "chemical potential mu, subtracted from every band energy");
+  o.density_option = command
+                         .add_option("--density", o.density,
+                                     list ? "electrons per site and spin, in (0, 1), held at every temperature "
+                                            "searched (mu solved for it) instead of a fixed --chemical-potential"
+                                          : "electrons per site and spin, in (0, 1); sets mu (at the given --beta) "
+                                            "instead of --chemical-potential")
+                         ->excludes(mu)
+                         ->default_str("");
+  command.add_option("--threads", o.threads, "worker threads; 0 takes every core");
+  command
+      .add_option("-o,--output", o.output,
+                  "write the CSV to FILE instead of standard output (under a temporary name in the same "
+                  "folder, renamed once complete)")
+      ->type_name("FILE");
+}
+
+void check_model_options(const ModelOptions& o) {
+  const ModelParameters& m = o.model;
+  if (m.lattice_size < 1 || m.lattice_size > MAX_LATTICE_SIZE) {
+    bad("--lattice-size", "must be between 1 and " + std::to_string(MAX_LATTICE_SIZE), m.lattice_size);
+  }
+  if (!(m.beta > 0.0) || !std::isfinite(m.beta)) bad("--beta", "must be positive and finite", m.beta);
+  const std::pair<const char*, double> finite[] = {{"--hubbard-u", m.hubbard_u},
+                                                   {"--hopping", m.hopping},
+                                                   {"--next-hopping", m.next_hopping},
+                                                   {"--energy-offset", m.energy_offset},
+                                                   {"--chemical-potential", m.chemical_potential}};
+  for (const auto& [option, value] : finite) {
+    if (!std::isfinite(value)) bad(option, "must be finite", value);
+  }
+  for (const double u : o.interactions) {
+    if (!std::isfinite(u)) bad("--hubbard-u", "must be finite", u);
+  }
+  if (o.density_given() && !(o.density > 0.0 && o.density < 1.0)) {
+    bad("--density", "must lie strictly between 0 and 1", o.density);
+  }
+  if (o.threads < 0) bad("--threads", "must be 0 (every core) or more", o.threads);
+}
+
+ModelParameters resolved_model(const ModelOptions& o) {
+  validate(o.model);
+  return o.density_given() ? at_density(o.model, o.density) : o.model;
+}
+
+// std::numbers::pi is the double nearest pi, the library's PI, so the printed
+// momenta are the library's own.
+double momentum(const ModelParameters& m, int index) {
+  return index * ((2.0 * std::numbers::pi) / double(m.lattice_size));
+}
+
+void bad(const std::string& option, const std::string& what, double value) {
+  throw UsageError(option + ": " + what + ", got " + number(value));
+}
+
+void record_command_line(int argc, char** argv) {
+  std::string line = "lindhard-rpa";
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    const bool plain = !word.empty() && word.find_first_of(" \t\n'\"\\$`*?#;&|<>()") == std::string::npos;
+    line += ' ';
+    line += plain ? word : "'" + word + "'";
+  }
+  recorded_command_line = one_line(line);
+}
+
+const std::string& command_line() { return recorded_command_line; }
+
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace lindhard::cli

@@ -1,0 +1,53 @@
+// What every subcommand of lindhard-rpa shares: the model's options, their
+// checks, and the invocation recorded in each file's header.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+#include <lindhard/model/parametric.hpp>
+
+namespace lindhard::cli {
+
+// The model and the options around it. A subcommand that takes a list of U
+// (ordering-temperature) reads `interactions`; the others model.hubbard_u.
+struct ModelOptions {
+  ModelParameters model;
+  std::vector<double> interactions{ModelParameters{}.hubbard_u};
+  double density = 0.5;
+  int threads = 0;
+  std::string output;
+  CLI::Option* density_option = nullptr;  // set by add_model_options
+
+  [[nodiscard]] bool density_given() const { return density_option != nullptr && density_option->count() > 0; }
+};
+
+enum class Interactions { one, list };
+
+// Adds the model's options to a subcommand, in the order --help shows them.
+void add_model_options(CLI::App& command, ModelOptions& options, Interactions interactions);
+
+// The model's options checked with their own names, before any work; the
+// library's validation stays behind them as the last word. Throws UsageError.
+void check_model_options(const ModelOptions& options);
+
+// The model the subcommand computes with: validated, and with mu solved for
+// --density when that was given.
+[[nodiscard]] ModelParameters resolved_model(const ModelOptions& options);
+
+// The lattice momentum index 2 pi / L, as every table prints it.
+[[nodiscard]] double momentum(const ModelParameters& model, int index);
+
+// Throws UsageError "OPTION: WHAT, got VALUE".
+[[noreturn]] void bad(const std::string& option, const std::string& what, double value);
+
+// The invocation as typed (quoted where a shell would need it), for headers.
+void record_command_line(int argc, char** argv);
+[[nodiscard]] const std::string& command_line();
+
+// One line: newlines become spaces, trailing spaces go.
+[[nodiscard]] std::string one_line(std::string text);
+
+}  // namespace lindhard::cli

@@ -1,0 +1,83 @@
+// ordering-temperature: T*(U), for one U or a list, and q* there.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include <lindhard/studies/instability.hpp>
+
+#include "options.hpp"
+#include "output.hpp"
+#include "subcommands.hpp"
+
+namespace lindhard::cli {
+namespace {
+
+struct Options {
+  ModelOptions common;
+  double minimum_temperature = OrderingOptions{}.minimum_temperature;
+  int scan_points = OrderingOptions{}.scan_points_per_decade;
+};
+
+void run(Options& o) {
+  // The list's first U stands for the model's in the checks and the header.
+  o.common.model.hubbard_u = o.common.interactions.front();
+  check_model_options(o.common);
+  if (!(o.minimum_temperature > 0.0) || !std::isfinite(o.minimum_temperature)) {
+    bad("--t-min", "must be positive and finite", o.minimum_temperature);
+  }
+  if (o.scan_points < 1) bad("--scan-points", "must be at least 1", o.scan_points);
+  // A given density is held at every temperature by the search itself, not
+  // solved for here.
+  validate(o.common.model);
+  const bool held_density = o.common.density_given();
+
+  Output output(o.common.output);
+  Progress progress;
+  std::FILE* out = output.stream();
+  write_header(out, "ordering-temperature", o.common, o.common.model, Interactions::list);
+
+  OrderingOptions options;
+  options.minimum_temperature = o.minimum_temperature;
+  options.scan_points_per_decade = o.scan_points;
+  options.threads = o.common.threads;
+  if (held_density) options.fixed_density = o.common.density;
+  std::fprintf(out,
+               "# T*(U): the highest T with U max_q chi0(q, 0; T) = 1 (degenerate terms: limit), bisected on beta "
+               "to a relative 1e-10 after a scan of %d points per decade down from U/4; none above T_min = %s "
+               "is status 'none'. The search holds %s fixed; the model's beta is not used.\n",
+               o.scan_points, number(o.minimum_temperature).c_str(),
+               held_density ? "the density" : "chemical_potential");
+  std::fputs("hubbard_u,status,temperature,beta,chemical_potential,ix,iy,qx,qy,chi0_static\n", out);
+  ModelParameters m = o.common.model;
+  const auto& interactions = o.common.interactions;
+  for (std::size_t n = 0; n < interactions.size(); ++n) {
+    progress.update(n, interactions.size());
+    m.hubbard_u = interactions[n];
+    const auto found = ordering_temperature(m, options);
+    if (found) {
+      const LeadingInstability& q = found->instability;
+      std::fprintf(out, "%s,ordered,%s,%s,%s,%d,%d,%s,%s,%s\n", number(m.hubbard_u).c_str(),
+                   number(found->temperature).c_str(), number(1.0 / found->temperature).c_str(),
+                   number(found->chemical_potential).c_str(), q.ix, q.iy, number(q.qx).c_str(), number(q.qy).c_str(),
+                   number(q.static_susceptibility).c_str());
+    } else {
+      std::fprintf(out, "%s,none,,,,,,,,\n", number(m.hubbard_u).c_str());
+    }
+  }
+  progress.update(interactions.size(), interactions.size());
+  output.commit();
+}
+
+}  // namespace
+
+void setup_ordering_temperature(CLI::App& app) {
+  auto o = std::make_shared<Options>();
+  auto* ordering =
+      app.add_subcommand("ordering-temperature", "the ordering temperature T*(U), for one U or a list, and q* there");
+  add_model_options(*ordering, o->common, Interactions::list);
+  ordering->add_option("--t-min", o->minimum_temperature, "lowest temperature searched, > 0");
+  ordering->add_option("--scan-points", o->scan_points, "points per decade of the downward scan in T");
+  ordering->callback([o] { run(*o); });
+}
+
+}  // namespace lindhard::cli

@@ -1,0 +1,150 @@
+// pade: chi0 at one q continued to omega + i delta by the N-point Pade
+// fraction through i nu_1 .. i nu_N, beside the direct sum there. The
+// continuation and its checks are the library's (studies/continued_response.hpp);
+// with MPFR it runs in any precision, without in double or long double.
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <lindhard/continuation/pade_fraction.hpp>
+#include <lindhard/studies/continued_response.hpp>
+#if defined(LINDHARD_CLI_MULTIPRECISION)
+#include <lindhard/multiprecision/continued_response.hpp>
+#endif
+
+#include "options.hpp"
+#include "output.hpp"
+#include "subcommands.hpp"
+
+namespace lindhard::cli {
+namespace {
+
+using complex = std::complex<double>;
+
+struct Options {
+  ModelOptions common;
+  std::vector<int> q_index;
+  int fit_points = 4;
+  int precision = 53;
+  double omega_min = -8.0;
+  double omega_max = 8.0;
+  int points = 321;
+  double delta = 0.05;
+};
+
+void check(const Options& o) {
+  check_model_options(o.common);
+  if (!(o.delta > 0.0) || !std::isfinite(o.delta)) bad("--delta", "must be positive and finite", o.delta);
+  if (!std::isfinite(o.omega_min)) bad("--omega-min", "must be finite", o.omega_min);
+  if (!std::isfinite(o.omega_max) || !(o.omega_max > o.omega_min)) {
+    bad("--omega-max", "must be finite and above --omega-min", o.omega_max);
+  }
+  if (o.points < 2) bad("--points", "must be at least 2", o.points);
+  if (o.fit_points < 1 || o.fit_points > CONTINUATION_MAX_POINTS) {
+    bad("--fit-points", "must be between 1 and " + std::to_string(CONTINUATION_MAX_POINTS), o.fit_points);
+  }
+  if (o.precision < CONTINUATION_MIN_PRECISION || o.precision > CONTINUATION_MAX_PRECISION) {
+    bad("--precision",
+        "must be between " + std::to_string(CONTINUATION_MIN_PRECISION) + " and " +
+            std::to_string(CONTINUATION_MAX_PRECISION),
+        o.precision);
+  }
+#if !defined(LINDHARD_CLI_MULTIPRECISION)
+  if (o.precision != 53 && o.precision != 64) {
+    bad("--precision", "must be 53 (double) or 64 (long double): more bits need MPFR, which is not built in",
+        o.precision);
+  }
+#endif
+  if (!o.q_index.empty()) {
+    if (o.q_index.size() != 2) throw UsageError("--q-index: needs two indices IX,IY");
+    for (const int i : o.q_index) {
+      if (i < 0 || i >= o.common.model.lattice_size) bad("--q-index", "indices must lie in 0 .. L-1", i);
+    }
+  }
+}
+
+const char* precision_name(int bits) {
+  if (bits == 53) return "double";
+  if (bits == 64) return "long double";
+  return "MPFR";
+}
+
+void run(const Options& o) {
+  check(o);
+  const ModelParameters m = resolved_model(o.common);
+  Output output(o.common.output);
+  std::FILE* out = output.stream();
+  write_header(out, "pade", o.common, m, Interactions::one);
+
+  const int ix = o.q_index.empty() ? m.lattice_size / 2 : o.q_index[0];
+  const int iy = o.q_index.empty() ? m.lattice_size / 2 : o.q_index[1];
+  const double qx = momentum(m, ix);
+  const double qy = momentum(m, iy);
+  std::vector<complex> w;
+  for (int p = 0; p < o.points; ++p) {
+    w.emplace_back(o.omega_min + (o.omega_max - o.omega_min) * p / (o.points - 1), o.delta);
+  }
+  ContinuedResponse response;
+  try {
+#if defined(LINDHARD_CLI_MULTIPRECISION)
+    response = continued_chi0(m, qx, qy, o.fit_points, o.precision, w);
+#else
+    response = continued_chi0_builtin(m, qx, qy, o.fit_points, o.precision, w);
+#endif
+  } catch (const PadeBreakdown& error) {
+    throw UsageError("--fit-points " + std::to_string(o.fit_points) + " at --precision " +
+                     std::to_string(o.precision) + ": the continued fraction breaks down (" + error.what() +
+                     "); try fewer points or more precision");
+  }
+
+  std::fprintf(out,
+               "# the N-point Pade (Thiele) fraction through chi0(q, i nu_m), nu_m = 2 pi m / beta, m = 1..%d, "
+               "at q = (%d, %d) 2 pi/L, data and fit in %d bits (%s), %zu coefficients; evaluated at "
+               "omega + i delta. direct_* is the lattice sum chi0(q, omega + i delta) itself, summed in long "
+               "double (%d bits)\n",
+               o.fit_points, ix, iy, response.precision_bits, precision_name(response.precision_bits),
+               response.coefficient_count, response.exact_precision_bits);
+  std::fprintf(out, "# max |pade - direct| = %s, integral of |pade - direct| d omega = %s\n",
+               number(response.max_error).c_str(), number(response.l1_error).c_str());
+  std::fprintf(out,
+               "# causality: Im pade has the wrong sign for its side of omega = 0 at %zu of %zu frequencies "
+               "(no reference needed: such a continuation is wrong there)\n",
+               response.causality_violations.size(), w.size());
+  std::fputs("ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im\n", out);
+  for (std::size_t p = 0; p < w.size(); ++p) {
+    const complex fitted = response.continued[p];
+    const complex direct = response.exact[p];
+    std::fprintf(out, "%d,%d,%s,%s,%s,%s,%s,%s,%s,%s\n", ix, iy, number(qx).c_str(), number(qy).c_str(),
+                 number(w[p].real()).c_str(), number(o.delta).c_str(), number(fitted.real()).c_str(),
+                 number(fitted.imag()).c_str(), number(direct.real()).c_str(), number(direct.imag()).c_str());
+  }
+  output.commit();
+}
+
+}  // namespace
+
+void setup_pade(CLI::App& app) {
+  auto o = std::make_shared<Options>();
+  auto* pade = app.add_subcommand("pade",
+                                  "chi0 at one q continued to omega + i delta by the N-point Pade fraction "
+                                  "through i nu_1 .. i nu_N, beside the direct sum");
+  add_model_options(*pade, o->common, Interactions::one);
+  pade->add_option("--q-index", o->q_index, "q = (IX, IY) 2 pi/L as IX,IY (default: L/2,L/2, i.e. (pi, pi) for even L)")
+      ->delimiter(',')
+      ->expected(2)
+      ->default_str("L/2,L/2");
+  pade->add_option("--omega-min", o->omega_min, "first real frequency");
+  pade->add_option("--omega-max", o->omega_max, "last real frequency");
+  pade->add_option("--points", o->points, "number of real frequencies, evenly spaced, >= 2");
+  pade->add_option("--delta", o->delta, "distance delta > 0 above the real axis");
+  pade->add_option("--fit-points", o->fit_points, "N, the bosonic Matsubara frequencies i nu_1 .. i nu_N fitted");
+  pade->add_option("--precision", o->precision,
+                   "bits in which the data are computed and fitted: 53 (double), 64 (long double) or up to " +
+                       std::to_string(CONTINUATION_MAX_PRECISION) + " (MPFR)");
+  pade->callback([o] { run(*o); });
+}
+
+}  // namespace lindhard::cli
