@@ -228,6 +228,91 @@ def boson_freq_to_tau(a, beta=1.0):
     return _matsubara("boson_freq_to_tau", a, beta)
 
 
+# Imaginary time <-> Matsubara frequency on any power-of-two number of times,
+# the high-frequency tail handled in closed form (transforms/imaginary_time.hpp,
+# docs/imaginary_time.md).
+
+__all__ += ["tau_to_freq", "freq_to_tau", "matsubara_frequencies"]
+
+
+def _statistics(function, value):
+    if not isinstance(value, str):
+        raise TypeError(f"{function}: statistics must be 'fermion' or 'boson', not {_short(value)}")
+    if value not in ("fermion", "boson"):
+        raise ValueError(f"{function}: statistics must be 'fermion' or 'boson', not {value!r}")
+    return getattr(_core.Statistics, value)
+
+
+def _tail_moments(function, moments, g):
+    """moments as (1, 3) (one triple for every row) or (rows, 3), broadcast
+    over g's leading shape; None stays None (the library fits them)."""
+    if moments is None:
+        return None
+    m = _array(function, "moments", moments, _np.complex128)
+    if m.ndim == 0 or m.shape[-1] != 3:
+        raise ValueError(f"{function}: moments must have shape (..., 3) holding (c1, c2, c3), not {m.shape}")
+    if m.ndim == 1:
+        return m.reshape(1, 3)
+    lead = g.shape[:-1] if g.ndim else ()
+    try:
+        m = _np.broadcast_to(m, lead + (3,))
+    except ValueError:
+        raise ValueError(
+            f"{function}: moments of shape {m.shape} do not broadcast over the leading shape {lead} of g"
+        ) from None
+    return _np.ascontiguousarray(m).reshape(-1, 3)
+
+
+def _imaginary_time(name, g, beta, statistics, moments):
+    f = f"lindhard.{name}"
+    g = _array(f, "g", g, _np.complex128)
+    return getattr(_core, name)(
+        g, _real(f, "beta", beta), _statistics(f, statistics), _tail_moments(f, moments, g)
+    )
+
+
+def tau_to_freq(g, beta, statistics="fermion", moments=None):
+    """G(i w_n) from G(tau_l) along the last axis, of any power-of-two length N >= 8.
+
+    g[..., l] is G(tau_l) at tau_l = l beta/N (l = 0: the limit from above);
+    entry j of the result is G(i w_n) with n = j - N/2, w_n = (2n+1) pi/beta
+    for statistics="fermion", 2n pi/beta for "boson" (matsubara_frequencies(beta, N,
+    statistics)), G(i w_n) = integral_0^beta exp(i w_n tau) G(tau) dtau.
+
+    moments: (c1, c2, c3) of G(i w) ~ c1/(i w) + c2/(i w)^2 + c3/(i w)^3, shape
+    (..., 3) broadcasting over g's leading shape (a free level has (1, eps, eps^2));
+    None fits them from each row's values next to tau = 0 and beta. A model with
+    those moments is transformed in closed form and only the smooth remainder by
+    the FFT: the error falls as N^-4. Returns complex128 of g's shape.
+    """
+    return _imaginary_time("tau_to_freq", g, beta, statistics, moments)
+
+
+def freq_to_tau(g, beta, statistics="fermion", moments=None):
+    """G(tau_l) from G(i w_n) along the last axis: the inverse of tau_to_freq.
+
+    g[..., j] is G(i w_n), n = j - N/2 (the order of tau_to_freq's result and of
+    matsubara_frequencies); entry l of the result is
+    G(tau_l) = (1/beta) sum_n exp(-i w_n tau_l) G(i w_n), tau_l = l beta/N,
+    the frequencies outside the window taken as the model's tail. moments as
+    in tau_to_freq; None fits them from the top quarter of the window. The
+    error falls as N^-3 (next to tau = 0 and beta). With the same moments the
+    two functions are exact inverses to rounding.
+    """
+    return _imaginary_time("freq_to_tau", g, beta, statistics, moments)
+
+
+def matsubara_frequencies(beta, count, statistics="fermion"):
+    """The real frequencies w_n, n = j - count//2 for j = 0 .. count-1, as float64:
+    (2n+1) pi/beta for "fermion", 2n pi/beta for "boson" — for count = N the
+    frequencies of tau_to_freq's result, in its order."""
+    f = "lindhard.matsubara_frequencies"
+    count = _int(f, "count", count)
+    if count < 0:
+        raise ValueError(f"{f}: count = {count} must not be negative")
+    return _core.matsubara_frequencies(_real(f, "beta", beta), count, _statistics(f, statistics))
+
+
 # The model.
 
 _FIELDS = (
