@@ -1,16 +1,23 @@
 // The full-zone response: chi0 at every q of an L x L lattice at one
-// frequency, L^4 Lindhard terms. The counter terms_per_second is per call of
+// frequency, L^4 Lindhard terms (L^4/8 summed, with the symmetry). The counter terms_per_second is per call of
 // the whole grid, so with two threads it is the pair's rate; divide by the
 // thread count for the rate per core. Compare with bench/numpy_grid.py.
 #include <benchmark/benchmark.h>
 
 #include <complex>
 
+#include <lindhard/cpu/cpu.hpp>
 #include <lindhard/model/grid.hpp>
+#include <lindhard/model/grid_detail.hpp>
+#include <lindhard/model/grid_division_detail.hpp>
 #include <lindhard/model/parametric.hpp>
 
 namespace {
 
+// method 0 is the grid as it was (every q, Smith's three divisions per term,
+// static terms one by one), method 1 as it is (the symmetry's wedge, one
+// division per term, the static sum in lanes); frequency 0 is the first
+// Matsubara frequency, 1 the static z = 0 under DegenerateTerms::limit.
 void BM_susceptibility_grid(benchmark::State& state) {
   lindhard::ModelParameters p;
   p.lattice_size = static_cast<int>(state.range(0));
@@ -19,19 +26,65 @@ void BM_susceptibility_grid(benchmark::State& state) {
   p.chemical_potential = -0.45;
   lindhard::GridOptions options;
   options.threads = static_cast<int>(state.range(1));
-  const std::complex<double> z{0.0, 2.0 * 3.141592653589793 / p.beta};
+  const auto method = state.range(2) == 0 ? lindhard::detail::GridMethod::reference : lindhard::detail::GridMethod::fast;
+  const std::complex<double> z = state.range(3) == 0 ? std::complex<double>{0.0, 2.0 * 3.141592653589793 / p.beta}
+                                                     : std::complex<double>{0.0, 0.0};
   for (auto _ : state) {
-    auto grid = lindhard::susceptibility_grid(p, std::span(&z, 1), lindhard::Response::bare, options);
+    auto grid = lindhard::detail::susceptibility_grid(p, std::span(&z, 1), lindhard::Response::bare, options, method);
     benchmark::DoNotOptimize(grid.data());
   }
+  // The full zone's terms, whichever method: the rate says how fast the grid is had.
   const double terms = static_cast<double>(p.lattice_size) * p.lattice_size * p.lattice_size * p.lattice_size;
   state.counters["terms_per_second"] = benchmark::Counter(terms, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_susceptibility_grid)
-    ->ArgsProduct({{16, 32, 64, 128}, {1, 2}})
-    ->ArgNames({"L", "threads"})
+    ->ArgsProduct({{16, 64, 128, 256}, {1, 2}, {0, 1}, {0, 1}})
+    ->ArgNames({"L", "threads", "method", "static"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The sum of one q by itself, L^2 terms, in each of its forms: kernel 0 is
+// Smith's quotient in four lanes (the widest the probe allows, AVX2 at most),
+// 1 the one-division sum term by term, 2 its eight lanes at the baseline, 3
+// with AVX2 (a 256-bit machine), 4 with AVX-512F. A form the processor lacks
+// is skipped.
+void BM_grid_point_kernel(benchmark::State& state) {
+  lindhard::ModelParameters p;
+  p.lattice_size = static_cast<int>(state.range(0));
+  p.beta = 5.3;
+  p.next_hopping = -0.3;
+  p.chemical_potential = -0.45;
+  const lindhard::BandTable band = lindhard::tabulate_band(p);
+  const auto smith = lindhard::detail::lay_out(band);
+  const auto table = lindhard::detail::lay_out_for_division(band);
+  const lindhard::detail::DivisionView view{table.e.data(),  table.f.data(), table.e2.data(), table.f2.data(),
+                                            table.size,      table.stride,   table.doubled};
+  const std::complex<double> z{0.0, 2.0 * 3.141592653589793 / p.beta};
+  const int a = p.lattice_size / 3, b = p.lattice_size / 5;
+  const auto kernel = state.range(1);
+  const auto& cpu = lindhard::detail::cpu_features();
+  if ((kernel == 3 && !cpu.avx2) || (kernel == 4 && !cpu.avx512f)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  for (auto _ : state) {
+    switch (kernel) {
+      case 0: benchmark::DoNotOptimize(lindhard::detail::vector_grid_point(smith, a, b, z)); break;
+      case 1: benchmark::DoNotOptimize(lindhard::detail::plain_division_point(table, a, b, z)); break;
+      case 2: benchmark::DoNotOptimize(lindhard::detail::baseline_division_point(table, a, b, z)); break;
+#if defined(__x86_64__)
+      case 3: benchmark::DoNotOptimize(lindhard::detail::division_lane_sums_avx2(view, a, b, z.real(), z.imag())); break;
+      case 4:
+        benchmark::DoNotOptimize(lindhard::detail::division_lane_sums_avx512(view, a, b, z.real(), z.imag()));
+        break;
+#endif
+      default: break;
+    }
+  }
+  state.counters["terms_per_second"] = benchmark::Counter(static_cast<double>(p.lattice_size) * p.lattice_size,
+                                                          benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_grid_point_kernel)->ArgsProduct({{64, 256}, {0, 1, 2, 3, 4}})->ArgNames({"L", "kernel"});
 
 // The scalar function at one q: L^2 terms, each with two cosines and two
 // exponentials, for comparison with the tabulated grid's cost per term.

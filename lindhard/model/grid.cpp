@@ -20,17 +20,8 @@
 #endif
 
 #include <lindhard/model/grid_detail.hpp>
+#include <lindhard/model/grid_division_detail.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
-
-// Internal entry points of the grid, for its tests and benchmarks.
-namespace lindhard::detail {
-enum class GridMethod { fast, reference };
-[[nodiscard]] bool has_square_symmetry(const BandTable& band);
-[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const ModelParameters& parameters,
-                                                                    std::span<const std::complex<double>> frequencies,
-                                                                    Response response, const GridOptions& options,
-                                                                    GridMethod method);
-}  // namespace lindhard::detail
 
 namespace lindhard {
 
@@ -121,7 +112,8 @@ namespace {
 // lattice's symmetry that list is the irreducible wedge, whose values the
 // rest of the zone copies; without it, every q.
 struct Plan {
-  detail::GridTable table;
+  detail::GridTable table;           // Smith's sum: where one division is not safe
+  detail::DivisionTable division;    // one division per term, and the static sum
   int size = 0;
   bool symmetric = false;
   std::vector<std::pair<int, int>> points;  // (i_q, j_q) of one frequency
@@ -148,21 +140,35 @@ std::vector<std::pair<int, int>> plan_points(int size, bool symmetric) {
   return points;
 }
 
-Plan make_plan(const ModelParameters& p, const GridOptions& options, detail::GridMethod method) {
+bool one_division(const Plan& plan, complex z) {
+  return plan.method == detail::GridMethod::fast &&
+         ((z.real() == 0.0 && z.imag() == 0.0) || detail::division_is_safe(plan.division, z));
+}
+
+Plan make_plan(const ModelParameters& p, std::span<const complex> frequencies, const GridOptions& options,
+               detail::GridMethod method) {
   const BandTable band = tabulate_band(p);
   Plan plan;
   plan.size = p.lattice_size;
   plan.symmetric = method == detail::GridMethod::fast && detail::has_square_symmetry(band);
   plan.points = plan_points(plan.size, plan.symmetric);
-  plan.table = detail::lay_out(band);
+  if (method == detail::GridMethod::fast) plan.division = detail::lay_out_for_division(band);
+  plan.method = method;
+  if (!std::all_of(frequencies.begin(), frequencies.end(), [&](complex z) { return one_division(plan, z); })) {
+    plan.table = detail::lay_out(band);
+  }
   plan.tolerance = degenerate_tolerance<double>(p, std::numeric_limits<double>::epsilon());
   plan.beta = p.beta;
   plan.degenerate = options.degenerate;
-  plan.method = method;
   return plan;
 }
 
 complex chi0_at(const Plan& plan, std::pair<int, int> q, complex z) {
+  if (one_division(plan, z)) {
+    if (z.imag() != 0.0) return detail::division_point(plan.division, q.first, q.second, z);
+    return detail::static_point(plan.division, q.first, q.second, plan.degenerate == DegenerateTerms::limit,
+                                plan.beta, plan.tolerance);
+  }
   if (z.imag() != 0.0) return detail::vector_grid_point(plan.table, q.first, q.second, z);
   return detail::plain_grid_point(plan.table, q.first, q.second, z, plan.degenerate, plan.beta, plan.tolerance);
 }
@@ -290,7 +296,7 @@ std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<con
   validate(p);
   check_threads("susceptibility_grid", options);
   require_fits("susceptibility_grid", frequencies.size(), p.lattice_size);
-  const Plan plan = make_plan(p, options, method);
+  const Plan plan = make_plan(p, frequencies, options, method);
   const std::size_t block = std::size_t(plan.size) * plan.size;
   std::vector<complex> result(frequencies.size() * block);
   const std::size_t per_frequency = plan.points.size();
@@ -319,7 +325,7 @@ std::vector<complex> susceptibility_grid_share(const ModelParameters& p, std::sp
   validate(p);
   check_threads("susceptibility_grid_share", options);
   check_share("susceptibility_grid_share", share);
-  const Plan plan = make_plan(p, options, detail::GridMethod::fast);
+  const Plan plan = make_plan(p, frequencies, options, detail::GridMethod::fast);
   const std::size_t total = frequencies.size() * plan.points.size();
   std::vector<complex> values(total > share.part ? (total - share.part + share.parts - 1) / share.parts : 0);
   run_share(plan, frequencies, share, options,

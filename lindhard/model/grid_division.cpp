@@ -1,0 +1,138 @@
+// The grid's sum with one division per term and its static sum: the plain
+// form, and the eight-lane vector form at the baseline here or with AVX2 and
+// AVX-512F in their own units, chosen by the processor probe. All give the
+// plain form's bits (grid_division_detail.hpp).
+#define LINDHARD_GRID_DIVISION_LANES
+#include <lindhard/model/grid_division_detail.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include <lindhard/cpu/cpu.hpp>
+
+namespace lindhard::detail {
+
+namespace {
+
+using complex = std::complex<double>;
+
+DivisionView view(const DivisionTable& t) {
+  return {t.e.data(), t.f.data(), t.e2.data(), t.f2.data(), t.size, t.stride, t.doubled};
+}
+
+double combine(const double (&lane)[8]) {
+  return ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
+}
+
+double lattice_points(int size) { return double(size) * double(size); }
+
+complex division_result(const DivisionLaneSums& s, double z_im, int size) {
+  return {combine(s.first) / lattice_points(size), -(z_im * combine(s.second)) / lattice_points(size)};
+}
+
+complex static_result(const DivisionLaneSums& s, int size) { return {combine(s.first) / lattice_points(size), 0.0}; }
+
+// Under `drop` no pair counts as degenerate: |de| <= -1 never holds.
+double static_tolerance(bool limit, double tolerance) { return limit ? tolerance : -1.0; }
+
+}  // namespace
+
+DivisionTable lay_out_for_division(const BandTable& band) {
+  DivisionTable t;
+  t.size = band.size;
+  t.stride = (band.size + 7) / 8 * 8;
+  t.doubled = 2 * band.size + 8;
+  t.e.assign(std::size_t(t.size) * t.stride, 0.0);
+  t.f.assign(t.e.size(), 0.0);
+  t.e2.resize(std::size_t(t.size) * t.doubled);
+  t.f2.resize(t.e2.size());
+  for (int i = 0; i < t.size; ++i) {
+    for (int j = 0; j < t.size; ++j) {
+      const double e = band.energies[std::size_t(i) * t.size + j];
+      t.e[std::size_t(i) * t.stride + j] = e;
+      t.f[std::size_t(i) * t.stride + j] = band.occupations[std::size_t(i) * t.size + j];
+      t.largest_energy = std::max(t.largest_energy, std::abs(e));
+    }
+    for (int c = 0; c < t.doubled; ++c) {
+      t.e2[std::size_t(i) * t.doubled + c] = band.energies[std::size_t(i) * t.size + c % t.size];
+      t.f2[std::size_t(i) * t.doubled + c] = band.occupations[std::size_t(i) * t.size + c % t.size];
+    }
+  }
+  return t;
+}
+
+// With 1e-140 <= |y| and |x| + |y| <= 1e140 for every x = Re z - de
+// (|de| <= 2 max |eps|), x^2 + y^2 lies in [1e-280, 1e281] and the parts of
+// n / (x + i y), at most 1/(2|y|) and 1/|y| for |n| <= 1, in (0, 1e140]:
+// nothing overflows, and nothing underflows that Smith's quotient would keep.
+bool division_is_safe(const DivisionTable& t, complex z) {
+  const double x = std::abs(z.real()) + 2.0 * t.largest_energy, y = std::abs(z.imag());
+  return std::isfinite(x) && std::isfinite(y) && y >= 1e-140 && x + y <= 1e140;
+}
+
+complex plain_division_point(const DivisionTable& t, int a, int b, complex z) {
+  const int size = t.size;
+  const double zr = z.real(), yy = z.imag() * z.imag();
+  DivisionLaneSums s{};
+  for (int i = 0; i < size; ++i) {
+    const std::size_t k = std::size_t(i) * t.stride;
+    const std::size_t kq = std::size_t((i + a) % size) * t.doubled + b;
+    for (int j = 0; j < size; ++j) {
+      const double x = zr - (t.e2[kq + j] - t.e[k + j]);
+      const double r = (t.f2[kq + j] - t.f[k + j]) / (x * x + yy);
+      s.first[j % 8] += x * r;
+      s.second[j % 8] += r;
+    }
+  }
+  return division_result(s, z.imag(), size);
+}
+
+complex baseline_division_point(const DivisionTable& t, int a, int b, complex z) {
+  return division_result(Lanes<2>::division(view(t), a, b, z.real(), z.imag()), z.imag(), t.size);
+}
+
+complex division_point(const DivisionTable& t, int a, int b, complex z) {
+#if defined(__x86_64__)
+  const CpuFeatures& cpu = cpu_features();
+  if (cpu.avx512f) {
+    return division_result(division_lane_sums_avx512(view(t), a, b, z.real(), z.imag()), z.imag(), t.size);
+  }
+  if (cpu.avx2) return division_result(division_lane_sums_avx2(view(t), a, b, z.real(), z.imag()), z.imag(), t.size);
+#endif
+  return baseline_division_point(t, a, b, z);
+}
+
+complex plain_static_point(const DivisionTable& t, int a, int b, bool limit, double beta, double tolerance) {
+  const int size = t.size;
+  const double tol = static_tolerance(limit, tolerance);
+  DivisionLaneSums s{};
+  for (int i = 0; i < size; ++i) {
+    const std::size_t k = std::size_t(i) * t.stride;
+    const std::size_t kq = std::size_t((i + a) % size) * t.doubled + b;
+    for (int j = 0; j < size; ++j) {
+      const double de = t.e2[kq + j] - t.e[k + j], fk = t.f[k + j];
+      if (std::abs(de) <= tol) {
+        s.first[j % 8] += (beta * fk) * (1.0 - fk);
+      } else if (de != 0.0) {
+        s.first[j % 8] += (t.f2[kq + j] - fk) / -de;
+      }
+    }
+  }
+  return static_result(s, size);
+}
+
+complex baseline_static_point(const DivisionTable& t, int a, int b, bool limit, double beta, double tolerance) {
+  return static_result(Lanes<2>::static_sum(view(t), a, b, beta, static_tolerance(limit, tolerance)), t.size);
+}
+
+complex static_point(const DivisionTable& t, int a, int b, bool limit, double beta, double tolerance) {
+#if defined(__x86_64__)
+  const CpuFeatures& cpu = cpu_features();
+  const double tol = static_tolerance(limit, tolerance);
+  if (cpu.avx512f) return static_result(static_lane_sums_avx512(view(t), a, b, beta, tol), t.size);
+  if (cpu.avx2) return static_result(static_lane_sums_avx2(view(t), a, b, beta, tol), t.size);
+#endif
+  return baseline_static_point(t, a, b, limit, beta, tolerance);
+}
+
+}  // namespace lindhard::detail

@@ -1,0 +1,248 @@
+// The grid's sum with one division per term, and the static sum, in eight
+// lanes: the plain form, and the vector form written once over a vector of
+// eight doubles, compiled at the baseline (grid_division.cpp), with AVX2
+// (grid_division_avx2.cpp: two registers) and with AVX-512F
+// (grid_division_avx512.cpp: one register), chosen by the processor probe.
+//
+// Why one division suffices. The numerator of a term, n = f(eps(k+q)) -
+// f(eps(k)), is real, so with d = z - (eps(k+q) - eps(k)) = x + i y,
+//   n / d = n (x - i y) / (x^2 + y^2) = x r - i y r,   r = n / (x^2 + y^2),
+// one division where Smith's quotient takes three. y = Im z is the same for
+// every term, so the sum keeps x r and r lane by lane and multiplies the
+// second by -y once at the end. Forming x^2 + y^2 is what Smith's method
+// avoids: it is safe only where neither it nor the quotient can overflow or
+// underflow, which division_is_safe checks once per frequency against the
+// band's largest energy (the grid keeps Smith's sum otherwise). Each term is
+// then good to about four roundings against Smith's two or three, far inside
+// the bound that the rounding of the band itself sets (model/grid.hpp).
+//
+// The static sum (z = 0) is real: a term is n / (-de), or beta f (1 - f) when
+// the pair is degenerate to within the tolerance under DegenerateTerms::limit,
+// or nothing when de = 0 under `drop` -- the terms of add_lindhard_term, each
+// to the bit (Smith's quotient by a real divisor is one division), chosen by
+// masks instead of branches.
+//
+// Term (i, j) goes into lane j mod 8, rows in order; the lanes are combined
+// as ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)). Lanes past a row's
+// end add +0, which changes no sum (a lane's sum starts at +0 and can never
+// become -0). The vector form performs the plain form's operations lane by
+// lane and gives its bits; nothing here is compiled with FMA.
+//
+// Everything below the declarations has internal linkage and uses nothing of
+// the standard library beyond memcpy (see grid_kernel_detail.hpp for why).
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include <lindhard/model/grid.hpp>
+
+namespace lindhard::detail {
+
+// The grid as it is computed (`fast`: the symmetry when the table has it, one
+// division per term where that is safe, the static sum in lanes), or as it
+// was before either (`reference`: every q, Smith's quotient, the static
+// terms one by one), which the benchmarks run beside it.
+enum class GridMethod { fast, reference };
+
+[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const ModelParameters& parameters,
+                                                                    std::span<const std::complex<double>> frequencies,
+                                                                    Response response, const GridOptions& options,
+                                                                    GridMethod method);
+
+// Whether the table is invariant, bit for bit in energies and occupations,
+// under the square lattice's eight symmetries.
+[[nodiscard]] bool has_square_symmetry(const BandTable& band);
+
+// The band table laid out for eight lanes: rows padded to a multiple of 8,
+// and each row stored twice over (plus one lane group) so that eps(k + q)
+// along a row is one straight run from any starting column.
+struct DivisionTable {
+  int size = 0;
+  int stride = 0;   // padded row length, a multiple of 8
+  int doubled = 0;  // 2 L + 8
+  double largest_energy = 0.0;  // max |eps|
+  std::vector<double> e, f;    // [i * stride + j], zero beyond j = L - 1
+  std::vector<double> e2, f2;  // [i * doubled + t] = value at column t mod L
+};
+
+[[nodiscard]] DivisionTable lay_out_for_division(const BandTable& band);
+
+// Whether every |z - de|^2 of this band and its quotient stay far from
+// overflow and underflow: Im z != 0, and |Re z|, 2 max |eps| and |Im z|
+// between 1e-140 and 1e140 in the way the check states.
+[[nodiscard]] bool division_is_safe(const DivisionTable& table, std::complex<double> z);
+
+struct DivisionView {
+  const double *e, *f, *e2, *f2;
+  int size, stride, doubled;
+};
+
+// Lane sums before they are combined: of x r and r (one division per term),
+// or of the static terms (second member unused).
+struct DivisionLaneSums {
+  double first[8], second[8];
+};
+
+// chi0 at q = (a, b) 2 pi/L by one division per term (z with
+// division_is_safe), and the static chi0 (z = 0) under `limit` or `drop`.
+// plain_* add term by term; the others run eight lanes at once, at the
+// baseline or with the widest instruction set the probe finds, with the
+// plain form's bits.
+[[nodiscard]] std::complex<double> plain_division_point(const DivisionTable& table, int a, int b,
+                                                        std::complex<double> z);
+[[nodiscard]] std::complex<double> baseline_division_point(const DivisionTable& table, int a, int b,
+                                                           std::complex<double> z);
+[[nodiscard]] std::complex<double> division_point(const DivisionTable& table, int a, int b, std::complex<double> z);
+
+[[nodiscard]] std::complex<double> plain_static_point(const DivisionTable& table, int a, int b, bool limit,
+                                                      double beta, double tolerance);
+[[nodiscard]] std::complex<double> baseline_static_point(const DivisionTable& table, int a, int b, bool limit,
+                                                         double beta, double tolerance);
+[[nodiscard]] std::complex<double> static_point(const DivisionTable& table, int a, int b, bool limit, double beta,
+                                                double tolerance);
+
+#if defined(__x86_64__)
+// grid_division_avx2.cpp and grid_division_avx512.cpp: only where the probe
+// finds the instruction set.
+[[nodiscard]] DivisionLaneSums division_lane_sums_avx2(const DivisionView& table, int a, int b, double z_re,
+                                                       double z_im);
+[[nodiscard]] DivisionLaneSums static_lane_sums_avx2(const DivisionView& table, int a, int b, double beta,
+                                                     double tolerance);
+[[nodiscard]] DivisionLaneSums division_lane_sums_avx512(const DivisionView& table, int a, int b, double z_re,
+                                                         double z_im);
+[[nodiscard]] DivisionLaneSums static_lane_sums_avx512(const DivisionView& table, int a, int b, double beta,
+                                                       double tolerance);
+#endif
+
+#if defined(LINDHARD_GRID_DIVISION_LANES)
+namespace {
+
+// The eight lanes as 8/N registers of N doubles each (N = 2 at the baseline,
+// 4 with AVX2, 8 with AVX-512F): lane l is element l mod N of register l/N.
+// Registers of the machine's own width, held in small arrays the compiler
+// keeps in registers; a single 64-byte vector type would be spilled to memory
+// on every iteration where the machine has no 64-byte registers.
+template <int N>
+struct Register;
+template <>
+struct Register<2> {
+  typedef double V __attribute__((vector_size(16)));
+  typedef std::int64_t M __attribute__((vector_size(16)));
+};
+template <>
+struct Register<4> {
+  typedef double V __attribute__((vector_size(32)));
+  typedef std::int64_t M __attribute__((vector_size(32)));
+};
+template <>
+struct Register<8> {
+  typedef double V __attribute__((vector_size(64)));
+  typedef std::int64_t M __attribute__((vector_size(64)));
+};
+
+template <int N>
+struct Lanes {
+  using V = typename Register<N>::V;
+  using M = typename Register<N>::M;
+  static constexpr int parts = 8 / N;
+
+  static inline __attribute__((always_inline)) V load(const double* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+
+  // Element e of register g is live when 8 (last group) + g N + e < L's tail.
+  static inline __attribute__((always_inline)) M live(int size, int g) {
+    const int tail = size % 8 == 0 ? 8 : size % 8;
+    M index;
+    for (int e = 0; e < N; ++e) index[e] = g * N + e;
+    return index < tail;
+  }
+
+  static inline __attribute__((always_inline)) DivisionLaneSums division(const DivisionView& t, int a, int b,
+                                                                         double z_re, double z_im) {
+    const int size = t.size;
+    const V zero = V{}, zr = zero + z_re, yy = zero + z_im * z_im;
+    V sum_xr[parts], sum_r[parts];
+    for (int g = 0; g < parts; ++g) sum_xr[g] = sum_r[g] = zero;
+    for (int i = 0; i < size; ++i) {
+      const long k = long(i) * t.stride;
+      const long kq = long((i + a) % size) * t.doubled + b;
+      const double *e_k = t.e + k, *f_k = t.f + k, *e_kq = t.e2 + kq, *f_kq = t.f2 + kq;
+      int j = 0;
+      for (; j + 8 <= size; j += 8) {
+#pragma GCC unroll 4
+        for (int g = 0; g < parts; ++g) {
+          const int c = j + g * N;
+          const V x = zr - (load(e_kq + c) - load(e_k + c));
+          const V r = (load(f_kq + c) - load(f_k + c)) / (x * x + yy);
+          sum_xr[g] += x * r;
+          sum_r[g] += r;
+        }
+      }
+      if (j < size) {
+        for (int g = 0; g < parts; ++g) {
+          const int c = j + g * N;
+          const M on = live(size, g);
+          const V x = zr - (load(e_kq + c) - load(e_k + c));
+          const V r = (load(f_kq + c) - load(f_k + c)) / (x * x + yy);
+          sum_xr[g] += on ? x * r : zero;
+          sum_r[g] += on ? r : zero;
+        }
+      }
+    }
+    DivisionLaneSums s;
+    for (int g = 0; g < parts; ++g) {
+      for (int e = 0; e < N; ++e) {
+        s.first[g * N + e] = sum_xr[g][e];
+        s.second[g * N + e] = sum_r[g][e];
+      }
+    }
+    return s;
+  }
+
+  static inline __attribute__((always_inline)) DivisionLaneSums static_sum(const DivisionView& t, int a, int b,
+                                                                           double beta, double tolerance) {
+    const int size = t.size;
+    const V zero = V{}, one = zero + 1.0, b_ = zero + beta, tol = zero + tolerance;
+    V sum[parts];
+    for (int g = 0; g < parts; ++g) sum[g] = zero;
+    for (int i = 0; i < size; ++i) {
+      const long k = long(i) * t.stride;
+      const long kq = long((i + a) % size) * t.doubled + b;
+      const double *e_k = t.e + k, *f_k = t.f + k, *e_kq = t.e2 + kq, *f_kq = t.f2 + kq;
+      for (int j = 0; j < size; j += 8) {
+#pragma GCC unroll 4
+        for (int g = 0; g < parts; ++g) {
+          const int c = j + g * N;
+          const V de = load(e_kq + c) - load(e_k + c);
+          const V fk = load(f_k + c);
+          const V quotient = (load(f_kq + c) - fk) / -de;
+          const V degenerate = (b_ * fk) * (one - fk);
+          // -x for x < 0 is |x|; a tolerance of -1 (drop) admits no pair.
+          V term = (de < 0 ? -de : de) <= tol ? degenerate : (de == 0 ? zero : quotient);
+          if (j + 8 > size) term = live(size, g) ? term : zero;
+          sum[g] += term;
+        }
+      }
+    }
+    DivisionLaneSums s;
+    for (int g = 0; g < parts; ++g) {
+      for (int e = 0; e < N; ++e) {
+        s.first[g * N + e] = sum[g][e];
+        s.second[g * N + e] = 0.0;
+      }
+    }
+    return s;
+  }
+};
+
+}  // namespace
+#endif
+
+}  // namespace lindhard::detail

@@ -1,0 +1,186 @@
+// The grid's one-division sum and its static sum: every form (term by term,
+// eight lanes at the baseline, AVX2, AVX-512F) gives the same bits; the
+// values meet the bounds against Smith's sum and the long-double oracle; the
+// grid falls back to Smith's sum where one division is not safe.
+#include <lindhard/model/grid_division_detail.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <lindhard/cpu/cpu.hpp>
+#include <lindhard/model/constants.hpp>
+#include <lindhard/model/grid.hpp>
+#include <lindhard/model/grid_detail.hpp>
+#include <lindhard/model/lindhard_sum.hpp>
+
+#include "model/lindhard_oracle.hpp"
+#include "support/check.hpp"
+
+namespace lindhard {
+namespace {
+
+using complex = std::complex<double>;
+
+bool same_bits(const complex& x, const complex& y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+ModelParameters lopsided_model(int size) {
+  ModelParameters p;
+  p.lattice_size = size;
+  p.beta = 6.1;
+  p.next_hopping = -0.31;
+  p.energy_offset = 0.07;
+  p.chemical_potential = 0.23;
+  return p;
+}
+
+complex combined(const detail::DivisionLaneSums& s, double z_im, int size, bool is_static) {
+  auto sum = [](const double (&l)[8]) { return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])); };
+  const double n = double(size) * double(size);
+  if (is_static) return {sum(s.first) / n, 0.0};
+  return {sum(s.first) / n, -(z_im * sum(s.second)) / n};
+}
+
+// Every lattice size modulo the eight lanes, every q, frequencies of both
+// signs and magnitudes; the static sum under both treatments of degenerate
+// pairs (the limit's tolerance and exact zeros both occur on these lattices).
+TEST(GridDivision, EveryFormGivesThePlainFormsBits) {
+  std::mt19937_64 rng(0x51d7);
+  std::uniform_real_distribution<double> part(-3.0, 3.0);
+  const detail::CpuFeatures& cpu = detail::cpu_features();
+  for (const int size : {1, 2, 3, 5, 7, 8, 9, 12, 15, 16, 17, 22}) {
+    const ModelParameters p = lopsided_model(size);
+    const detail::DivisionTable table = detail::lay_out_for_division(tabulate_band(p));
+    const detail::DivisionView view{table.e.data(), table.f.data(), table.e2.data(), table.f2.data(),
+                                    table.size,     table.stride,   table.doubled};
+    const double tolerance = degenerate_tolerance<double>(p, test::eps);
+    std::vector<complex> z = {{0.0, 2.0 * PI / p.beta}, {0.0, -1e-9}, {-7.5, 1e3}};
+    for (int k = 0; k < 3; ++k) z.emplace_back(part(rng), part(rng));
+    for (int a = 0; a < size; ++a) {
+      for (int b = 0; b < size; ++b) {
+        SCOPED_TRACE("L " + std::to_string(size) + " q (" + std::to_string(a) + "," + std::to_string(b) + ")");
+        for (const complex w : z) {
+          const complex plain = detail::plain_division_point(table, a, b, w);
+          std::vector<complex> others = {detail::baseline_division_point(table, a, b, w),
+                                         detail::division_point(table, a, b, w)};
+#if defined(__x86_64__)
+          if (cpu.avx2) others.push_back(combined(detail::division_lane_sums_avx2(view, a, b, w.real(), w.imag()),
+                                                  w.imag(), size, false));
+          if (cpu.avx512f) others.push_back(combined(
+              detail::division_lane_sums_avx512(view, a, b, w.real(), w.imag()), w.imag(), size, false));
+#endif
+          for (const complex& other : others) ASSERT_TRUE(same_bits(plain, other)) << w << ": " << plain << " vs " << other;
+        }
+        for (const bool limit : {true, false}) {
+          const complex plain = detail::plain_static_point(table, a, b, limit, p.beta, tolerance);
+          std::vector<complex> others = {detail::baseline_static_point(table, a, b, limit, p.beta, tolerance),
+                                         detail::static_point(table, a, b, limit, p.beta, tolerance)};
+#if defined(__x86_64__)
+          const double tol = limit ? tolerance : -1.0;
+          if (cpu.avx2) others.push_back(combined(detail::static_lane_sums_avx2(view, a, b, p.beta, tol), 0, size, true));
+          if (cpu.avx512f) {
+            others.push_back(combined(detail::static_lane_sums_avx512(view, a, b, p.beta, tol), 0, size, true));
+          }
+#endif
+          for (const complex& other : others) {
+            ASSERT_TRUE(same_bits(plain, other)) << (limit ? "limit" : "drop") << ": " << plain << " vs " << other;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Each static term is Smith's to the bit (a real divisor takes one division
+// there too), so the static sum differs from the term-by-term Smith sum only
+// by the order of the additions; the one-division sum differs from Smith's by
+// a few roundings per term and stays within grid.hpp's bound of the long-double
+// sum.
+TEST(GridDivision, AgreesWithSmithsSumAndTheLongDoubleSum) {
+  for (const int size : {6, 11}) {
+    const ModelParameters p = lopsided_model(size);
+    const BandTable band = tabulate_band(p);
+    const detail::DivisionTable table = detail::lay_out_for_division(band);
+    const detail::GridTable smith = detail::lay_out(band);
+    const double tolerance = degenerate_tolerance<double>(p, test::eps);
+    const double scale = 4.0 * std::abs(p.hopping) + 4.0 * std::abs(p.next_hopping) + std::abs(p.energy_offset) +
+                         std::abs(p.chemical_potential);
+    const complex z{0.21, 2.0 * PI / p.beta};
+    for (int a = 0; a < size; ++a) {
+      for (int b = 0; b < size; ++b) {
+        SCOPED_TRACE("L " + std::to_string(size) + " q (" + std::to_string(a) + "," + std::to_string(b) + ")");
+        for (const bool limit : {true, false}) {
+          const auto mode = limit ? DegenerateTerms::limit : DegenerateTerms::drop;
+          const complex fast = detail::static_point(table, a, b, limit, p.beta, tolerance);
+          const complex reference = detail::plain_grid_point(smith, a, b, {0.0, 0.0}, mode, p.beta, tolerance);
+          const auto oracle = test::chi0_ld(p, a, b, 0.0L, limit);
+          // A sum of L^2 terms reordered: a few roundings of the largest partial sum.
+          EXPECT_LE(std::abs(fast - reference), 4.0 * size * test::eps * static_cast<double>(oracle.magnitude));
+        }
+        const auto oracle = test::chi0_ld(p, a, b, z, false);
+        const complex fast = detail::division_point(table, a, b, z);
+        const double bound = 128.0 * scale * test::eps * static_cast<double>(oracle.magnitude) / z.imag();
+        EXPECT_LE(static_cast<double>(std::abs(std::complex<long double>(fast) - oracle.value)), bound);
+      }
+    }
+  }
+}
+
+// One division is taken only where |z - de|^2 cannot leave the range of
+// doubles; elsewhere the grid keeps Smith's sum, whose values there are the
+// reference method's to the bit.
+TEST(GridDivision, FallsBackToSmithsSumWhereOneDivisionIsNotSafe) {
+  const ModelParameters p = lopsided_model(8);
+  const detail::DivisionTable table = detail::lay_out_for_division(tabulate_band(p));
+  EXPECT_TRUE(detail::division_is_safe(table, {0.3, 1e-100}));
+  EXPECT_TRUE(detail::division_is_safe(table, {-1e100, 2.0}));
+  for (const complex z : {complex{0.3, 1e-200}, complex{0.0, 1e200}, complex{1e150, 1.0}, complex{0.5, 0.0},
+                          complex{0.0, std::nan("")}, complex{0.0, 0.0}}) {
+    EXPECT_FALSE(detail::division_is_safe(table, z)) << z;
+  }
+  const std::vector<complex> z = {{0.3, 1e-200}, {1e150, 1.0}, {0.5, 0.0}};
+  const auto fast = detail::susceptibility_grid(p, z, Response::bare, {}, detail::GridMethod::fast);
+  const auto reference = detail::susceptibility_grid(p, z, Response::bare, {}, detail::GridMethod::reference);
+  const int size = p.lattice_size;
+  for (std::size_t f = 0; f < z.size(); ++f) {
+    // The wedge's own points are summed alike by both methods.
+    for (int a = 0; a <= size / 2; ++a) {
+      for (int b = 0; b <= a; ++b) {
+        const std::size_t at = (f * size + a) * size + b;
+        EXPECT_TRUE(same_bits(fast[at], reference[at])) << z[f] << " q (" << a << "," << b << ")";
+      }
+    }
+  }
+}
+
+// A table is taken as symmetric only when it is, to the bit: one ulp or a
+// zero's sign anywhere sends the grid back to the whole zone.
+TEST(GridDivision, SymmetryIsCheckedOnTheTableNotAssumed) {
+  const BandTable band = tabulate_band(lopsided_model(10));
+  EXPECT_TRUE(detail::has_square_symmetry(band));
+  for (const std::size_t at : {std::size_t(13), std::size_t(37), std::size_t(99)}) {
+    BandTable broken = band;
+    broken.energies[at] = std::nextafter(broken.energies[at], 1e300);
+    EXPECT_FALSE(detail::has_square_symmetry(broken)) << at;
+    broken = band;
+    broken.occupations[at] = std::nextafter(broken.occupations[at], -1e300);
+    EXPECT_FALSE(detail::has_square_symmetry(broken)) << at;
+  }
+  ModelParameters flat = lopsided_model(4);
+  flat.hopping = 0.0;
+  flat.next_hopping = 0.0;
+  flat.energy_offset = 0.0;
+  flat.chemical_potential = 0.0;
+  BandTable zeros = tabulate_band(flat);
+  EXPECT_TRUE(detail::has_square_symmetry(zeros));
+  zeros.energies[1] = -zeros.energies[1];
+  EXPECT_FALSE(detail::has_square_symmetry(zeros));
+}
+
+}  // namespace
+}  // namespace lindhard
