@@ -43,7 +43,7 @@ BENCHMARK(BM_susceptibility_grid)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The sum of one q by itself, L^2 terms, in each of its forms: kernel 0 is
+// The sums of four q of one row, 4 L^2 terms, in each form: kernel 0 is
 // Smith's quotient in four lanes (the widest the probe allows, AVX2 at most),
 // 1 the one-division sum term by term, 2 its eight lanes at the baseline, 3
 // with AVX2 (a 256-bit machine), 4 with AVX-512F. A form the processor lacks
@@ -60,28 +60,36 @@ void BM_grid_point_kernel(benchmark::State& state) {
   const lindhard::detail::DivisionView view{table.e.data(),  table.f.data(), table.e2.data(), table.f2.data(),
                                             table.size,      table.stride,   table.doubled};
   const std::complex<double> z{0.0, 2.0 * 3.141592653589793 / p.beta};
-  const int a = p.lattice_size / 3, b = p.lattice_size / 5;
+  const int a = p.lattice_size / 3;
   const auto kernel = state.range(1);
   const auto& cpu = lindhard::detail::cpu_features();
   if ((kernel == 3 && !cpu.avx2) || (kernel == 4 && !cpu.avx512f)) {
     state.SkipWithError("not on this processor");
     return;
   }
+  // A batch of four q of one row, as the grid runs them.
+  const int b[4] = {p.lattice_size / 5, p.lattice_size / 5 + 1, p.lattice_size / 5 + 2, p.lattice_size / 5 + 3};
+  std::complex<double> out[4];
+  lindhard::detail::DivisionLaneSums sums[4];
   for (auto _ : state) {
     switch (kernel) {
-      case 0: benchmark::DoNotOptimize(lindhard::detail::vector_grid_point(smith, a, b, z)); break;
-      case 1: benchmark::DoNotOptimize(lindhard::detail::plain_division_point(table, a, b, z)); break;
-      case 2: benchmark::DoNotOptimize(lindhard::detail::baseline_division_point(table, a, b, z)); break;
-#if defined(__x86_64__)
-      case 3: benchmark::DoNotOptimize(lindhard::detail::division_lane_sums_avx2(view, a, b, z.real(), z.imag())); break;
-      case 4:
-        benchmark::DoNotOptimize(lindhard::detail::division_lane_sums_avx512(view, a, b, z.real(), z.imag()));
+      case 0:
+        for (const int column : b) benchmark::DoNotOptimize(lindhard::detail::vector_grid_point(smith, a, column, z));
         break;
+      case 1:
+        for (const int column : b) benchmark::DoNotOptimize(lindhard::detail::plain_division_point(table, a, column, z));
+        break;
+      case 2: lindhard::detail::baseline_division_points(table, a, b, 4, z, out); break;
+#if defined(__x86_64__)
+      case 3: lindhard::detail::division_lane_sums_avx2(view, a, b, 4, z.real(), z.imag(), sums); break;
+      case 4: lindhard::detail::division_lane_sums_avx512(view, a, b, 4, z.real(), z.imag(), sums); break;
 #endif
       default: break;
     }
+    benchmark::DoNotOptimize(out);
+    benchmark::DoNotOptimize(sums);
   }
-  state.counters["terms_per_second"] = benchmark::Counter(static_cast<double>(p.lattice_size) * p.lattice_size,
+  state.counters["terms_per_second"] = benchmark::Counter(4.0 * p.lattice_size * p.lattice_size,
                                                           benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_grid_point_kernel)->ArgsProduct({{64, 256}, {0, 1, 2, 3, 4}})->ArgNames({"L", "kernel"});

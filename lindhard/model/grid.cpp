@@ -163,12 +163,8 @@ Plan make_plan(const ModelParameters& p, std::span<const complex> frequencies, c
   return plan;
 }
 
-complex chi0_at(const Plan& plan, std::pair<int, int> q, complex z) {
-  if (one_division(plan, z)) {
-    if (z.imag() != 0.0) return detail::division_point(plan.division, q.first, q.second, z);
-    return detail::static_point(plan.division, q.first, q.second, plan.degenerate == DegenerateTerms::limit,
-                                plan.beta, plan.tolerance);
-  }
+// chi0 by Smith's sum, one q at a time.
+complex smith_chi0_at(const Plan& plan, std::pair<int, int> q, complex z) {
   if (z.imag() != 0.0) return detail::vector_grid_point(plan.table, q.first, q.second, z);
   return detail::plain_grid_point(plan.table, q.first, q.second, z, plan.degenerate, plan.beta, plan.tolerance);
 }
@@ -240,10 +236,34 @@ void run_share(const Plan& plan, std::span<const complex> frequencies, const Gri
       const std::size_t piece = next_piece.fetch_add(1, std::memory_order_relaxed);
       if (piece >= pieces) return;
       const std::size_t end = piece_start(piece + 1);
-      for (std::size_t local = piece_start(piece); local < end; ++local) {
+      for (std::size_t local = piece_start(piece); local < end;) {
         const std::size_t global = share.part + local * share.parts;
-        const complex z = frequencies[global / per_frequency];
-        store(local, global, chi0_at(plan, plan.points[global % per_frequency], z));
+        const std::size_t frequency = global / per_frequency;
+        const complex z = frequencies[frequency];
+        const int a = plan.points[global % per_frequency].first;
+        if (!one_division(plan, z)) {
+          store(local, global, smith_chi0_at(plan, plan.points[global % per_frequency], z));
+          ++local;
+          continue;
+        }
+        // The following points of the same frequency and the same i_q, up to
+        // a batch, share the rows of the table.
+        int b[detail::grid_batch];
+        int count = 0;
+        for (; count < detail::grid_batch && local + count < end; ++count) {
+          const std::size_t next = global + count * share.parts;
+          if (next / per_frequency != frequency || plan.points[next % per_frequency].first != a) break;
+          b[count] = plan.points[next % per_frequency].second;
+        }
+        complex values[detail::grid_batch];
+        if (z.imag() != 0.0) {
+          detail::division_points(plan.division, a, b, count, z, values);
+        } else {
+          detail::static_points(plan.division, a, b, count, plan.degenerate == DegenerateTerms::limit, plan.beta,
+                                plan.tolerance, values);
+        }
+        for (int c = 0; c < count; ++c) store(local + c, global + c * share.parts, values[c]);
+        local += count;
       }
       if (options.progress) {
         const std::lock_guard lock(progress_mutex);

@@ -61,13 +61,14 @@ DivisionTable lay_out_for_division(const BandTable& band) {
   return t;
 }
 
-// With 1e-140 <= |y| and |x| + |y| <= 1e140 for every x = Re z - de
-// (|de| <= 2 max |eps|), x^2 + y^2 lies in [1e-280, 1e281] and the parts of
-// n / (x + i y), at most 1/(2|y|) and 1/|y| for |n| <= 1, in (0, 1e140]:
-// nothing overflows, and nothing underflows that Smith's quotient would keep.
+// With 1e-70 <= |y| and |x| + |y| <= 1e70 for every x = Re z - de
+// (|de| <= 2 max |eps|), each s = x^2 + y^2 lies in [1e-140, 1e140], the
+// product of two in [1e-280, 1e280], and the parts of n / (x + i y), at most
+// 1/(2|y|) and 1/|y| for |n| <= 1, below 1e70: nothing overflows, and
+// nothing underflows that Smith's quotient would keep.
 bool division_is_safe(const DivisionTable& t, complex z) {
   const double x = std::abs(z.real()) + 2.0 * t.largest_energy, y = std::abs(z.imag());
-  return std::isfinite(x) && std::isfinite(y) && y >= 1e-140 && x + y <= 1e140;
+  return std::isfinite(x) && std::isfinite(y) && y >= 1e-70 && x + y <= 1e70;
 }
 
 complex plain_division_point(const DivisionTable& t, int a, int b, complex z) {
@@ -77,9 +78,23 @@ complex plain_division_point(const DivisionTable& t, int a, int b, complex z) {
   for (int i = 0; i < size; ++i) {
     const std::size_t k = std::size_t(i) * t.stride;
     const std::size_t kq = std::size_t((i + a) % size) * t.doubled + b;
+    auto x_at = [&](int j) { return zr - (t.e2[kq + j] - t.e[k + j]); };
     for (int j = 0; j < size; ++j) {
-      const double x = zr - (t.e2[kq + j] - t.e[k + j]);
-      const double r = (t.f2[kq + j] - t.f[k + j]) / (x * x + yy);
+      const double x = x_at(j), n = t.f2[kq + j] - t.f[k + j];
+      const int start = j - j % 16;  // the pair of groups j falls in
+      double r;
+      if (size - start <= 8) {
+        r = n / (x * x + yy);  // a last group without a partner
+      } else {
+        const bool first = j - start < 8;
+        const int partner = first ? j + 8 : j - 8;
+        const double x_partner = x_at(partner);
+        double s_partner = x_partner * x_partner + yy;
+        if (first && partner >= size) s_partner = 1.0;
+        const double s_self = x * x + yy;
+        const double s1 = first ? s_self : s_partner, s2 = first ? s_partner : s_self;
+        r = n * (s_partner * (1.0 / (s1 * s2)));
+      }
       s.first[j % 8] += x * r;
       s.second[j % 8] += r;
     }
@@ -87,19 +102,27 @@ complex plain_division_point(const DivisionTable& t, int a, int b, complex z) {
   return division_result(s, z.imag(), size);
 }
 
-complex baseline_division_point(const DivisionTable& t, int a, int b, complex z) {
-  return division_result(Lanes<2>::division(view(t), a, b, z.real(), z.imag()), z.imag(), t.size);
+void baseline_division_points(const DivisionTable& t, int a, const int* b, int count, complex z, complex* out) {
+  DivisionLaneSums sums[grid_batch];
+  Lanes<2>::division(view(t), a, b, count, z.real(), z.imag(), sums);
+  for (int q = 0; q < count; ++q) out[q] = division_result(sums[q], z.imag(), t.size);
 }
 
-complex division_point(const DivisionTable& t, int a, int b, complex z) {
+void division_points(const DivisionTable& t, int a, const int* b, int count, complex z, complex* out) {
 #if defined(__x86_64__)
   const CpuFeatures& cpu = cpu_features();
-  if (cpu.avx512f) {
-    return division_result(division_lane_sums_avx512(view(t), a, b, z.real(), z.imag()), z.imag(), t.size);
+  if (cpu.avx512f || cpu.avx2) {
+    DivisionLaneSums sums[grid_batch];
+    if (cpu.avx512f) {
+      division_lane_sums_avx512(view(t), a, b, count, z.real(), z.imag(), sums);
+    } else {
+      division_lane_sums_avx2(view(t), a, b, count, z.real(), z.imag(), sums);
+    }
+    for (int q = 0; q < count; ++q) out[q] = division_result(sums[q], z.imag(), t.size);
+    return;
   }
-  if (cpu.avx2) return division_result(division_lane_sums_avx2(view(t), a, b, z.real(), z.imag()), z.imag(), t.size);
 #endif
-  return baseline_division_point(t, a, b, z);
+  baseline_division_points(t, a, b, count, z, out);
 }
 
 complex plain_static_point(const DivisionTable& t, int a, int b, bool limit, double beta, double tolerance) {
@@ -121,18 +144,30 @@ complex plain_static_point(const DivisionTable& t, int a, int b, bool limit, dou
   return static_result(s, size);
 }
 
-complex baseline_static_point(const DivisionTable& t, int a, int b, bool limit, double beta, double tolerance) {
-  return static_result(Lanes<2>::static_sum(view(t), a, b, beta, static_tolerance(limit, tolerance)), t.size);
+void baseline_static_points(const DivisionTable& t, int a, const int* b, int count, bool limit, double beta,
+                            double tolerance, complex* out) {
+  DivisionLaneSums sums[grid_batch];
+  Lanes<2>::static_sum(view(t), a, b, count, beta, static_tolerance(limit, tolerance), sums);
+  for (int q = 0; q < count; ++q) out[q] = static_result(sums[q], t.size);
 }
 
-complex static_point(const DivisionTable& t, int a, int b, bool limit, double beta, double tolerance) {
+void static_points(const DivisionTable& t, int a, const int* b, int count, bool limit, double beta, double tolerance,
+                   complex* out) {
 #if defined(__x86_64__)
   const CpuFeatures& cpu = cpu_features();
-  const double tol = static_tolerance(limit, tolerance);
-  if (cpu.avx512f) return static_result(static_lane_sums_avx512(view(t), a, b, beta, tol), t.size);
-  if (cpu.avx2) return static_result(static_lane_sums_avx2(view(t), a, b, beta, tol), t.size);
+  if (cpu.avx512f || cpu.avx2) {
+    DivisionLaneSums sums[grid_batch];
+    const double tol = static_tolerance(limit, tolerance);
+    if (cpu.avx512f) {
+      static_lane_sums_avx512(view(t), a, b, count, beta, tol, sums);
+    } else {
+      static_lane_sums_avx2(view(t), a, b, count, beta, tol, sums);
+    }
+    for (int q = 0; q < count; ++q) out[q] = static_result(sums[q], t.size);
+    return;
+  }
 #endif
-  return baseline_static_point(t, a, b, limit, beta, tolerance);
+  baseline_static_points(t, a, b, count, limit, beta, tolerance, out);
 }
 
 }  // namespace lindhard::detail

@@ -9,12 +9,14 @@
 
 namespace lindhard::detail {
 
-DivisionLaneSums division_lane_sums_avx2(const DivisionView& table, int a, int b, double z_re, double z_im) {
-  return Lanes<4>::division(table, a, b, z_re, z_im);
+void division_lane_sums_avx2(const DivisionView& table, int a, const int* b, int count, double z_re, double z_im,
+                             DivisionLaneSums* out) {
+  Lanes<4>::division(table, a, b, count, z_re, z_im, out);
 }
 
-DivisionLaneSums static_lane_sums_avx2(const DivisionView& table, int a, int b, double beta, double tolerance) {
-  return Lanes<4>::static_sum(table, a, b, beta, tolerance);
+void static_lane_sums_avx2(const DivisionView& table, int a, const int* b, int count, double beta, double tolerance,
+                           DivisionLaneSums* out) {
+  Lanes<4>::static_sum(table, a, b, count, beta, tolerance, out);
 }
 
 }  // namespace lindhard::detail

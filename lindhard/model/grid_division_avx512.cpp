@@ -13,12 +13,14 @@
 
 namespace lindhard::detail {
 
-DivisionLaneSums division_lane_sums_avx512(const DivisionView& table, int a, int b, double z_re, double z_im) {
-  return Lanes<8>::division(table, a, b, z_re, z_im);
+void division_lane_sums_avx512(const DivisionView& table, int a, const int* b, int count, double z_re, double z_im,
+                             DivisionLaneSums* out) {
+  Lanes<8>::division(table, a, b, count, z_re, z_im, out);
 }
 
-DivisionLaneSums static_lane_sums_avx512(const DivisionView& table, int a, int b, double beta, double tolerance) {
-  return Lanes<8>::static_sum(table, a, b, beta, tolerance);
+void static_lane_sums_avx512(const DivisionView& table, int a, const int* b, int count, double beta, double tolerance,
+                           DivisionLaneSums* out) {
+  Lanes<8>::static_sum(table, a, b, count, beta, tolerance, out);
 }
 
 }  // namespace lindhard::detail

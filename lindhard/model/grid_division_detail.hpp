@@ -91,31 +91,35 @@ struct DivisionLaneSums {
 // division_is_safe), and the static chi0 (z = 0) under `limit` or `drop`.
 // plain_* add term by term; the others run eight lanes at once, at the
 // baseline or with the widest instruction set the probe finds, with the
-// plain form's bits.
+// plain form's bits, for up to grid_batch points (a, b[0]), ..., (a,
+// b[count - 1]) at once, written to out[0 .. count).
+inline constexpr int grid_batch = 4;
+
 [[nodiscard]] std::complex<double> plain_division_point(const DivisionTable& table, int a, int b,
                                                         std::complex<double> z);
-[[nodiscard]] std::complex<double> baseline_division_point(const DivisionTable& table, int a, int b,
-                                                           std::complex<double> z);
-[[nodiscard]] std::complex<double> division_point(const DivisionTable& table, int a, int b, std::complex<double> z);
+void baseline_division_points(const DivisionTable& table, int a, const int* b, int count, std::complex<double> z,
+                              std::complex<double>* out);
+void division_points(const DivisionTable& table, int a, const int* b, int count, std::complex<double> z,
+                     std::complex<double>* out);
 
 [[nodiscard]] std::complex<double> plain_static_point(const DivisionTable& table, int a, int b, bool limit,
                                                       double beta, double tolerance);
-[[nodiscard]] std::complex<double> baseline_static_point(const DivisionTable& table, int a, int b, bool limit,
-                                                         double beta, double tolerance);
-[[nodiscard]] std::complex<double> static_point(const DivisionTable& table, int a, int b, bool limit, double beta,
-                                                double tolerance);
+void baseline_static_points(const DivisionTable& table, int a, const int* b, int count, bool limit, double beta,
+                            double tolerance, std::complex<double>* out);
+void static_points(const DivisionTable& table, int a, const int* b, int count, bool limit, double beta,
+                   double tolerance, std::complex<double>* out);
 
 #if defined(__x86_64__)
 // grid_division_avx2.cpp and grid_division_avx512.cpp: only where the probe
-// finds the instruction set.
-[[nodiscard]] DivisionLaneSums division_lane_sums_avx2(const DivisionView& table, int a, int b, double z_re,
-                                                       double z_im);
-[[nodiscard]] DivisionLaneSums static_lane_sums_avx2(const DivisionView& table, int a, int b, double beta,
-                                                     double tolerance);
-[[nodiscard]] DivisionLaneSums division_lane_sums_avx512(const DivisionView& table, int a, int b, double z_re,
-                                                         double z_im);
-[[nodiscard]] DivisionLaneSums static_lane_sums_avx512(const DivisionView& table, int a, int b, double beta,
-                                                       double tolerance);
+// finds the instruction set. The lane sums of count <= grid_batch points.
+void division_lane_sums_avx2(const DivisionView& table, int a, const int* b, int count, double z_re, double z_im,
+                             DivisionLaneSums* out);
+void static_lane_sums_avx2(const DivisionView& table, int a, const int* b, int count, double beta, double tolerance,
+                           DivisionLaneSums* out);
+void division_lane_sums_avx512(const DivisionView& table, int a, const int* b, int count, double z_re, double z_im,
+                               DivisionLaneSums* out);
+void static_lane_sums_avx512(const DivisionView& table, int a, const int* b, int count, double beta,
+                             double tolerance, DivisionLaneSums* out);
 #endif
 
 #if defined(LINDHARD_GRID_DIVISION_LANES)
@@ -164,81 +168,127 @@ struct Lanes {
     return index < tail;
   }
 
-  static inline __attribute__((always_inline)) DivisionLaneSums division(const DivisionView& t, int a, int b,
-                                                                         double z_re, double z_im) {
-    const int size = t.size;
-    const V zero = V{}, zr = zero + z_re, yy = zero + z_im * z_im;
-    V sum_xr[parts], sum_r[parts];
-    for (int g = 0; g < parts; ++g) sum_xr[g] = sum_r[g] = zero;
-    for (int i = 0; i < size; ++i) {
-      const long k = long(i) * t.stride;
-      const long kq = long((i + a) % size) * t.doubled + b;
-      const double *e_k = t.e + k, *f_k = t.f + k, *e_kq = t.e2 + kq, *f_kq = t.f2 + kq;
-      int j = 0;
-      for (; j + 8 <= size; j += 8) {
-#pragma GCC unroll 4
-        for (int g = 0; g < parts; ++g) {
-          const int c = j + g * N;
-          const V x = zr - (load(e_kq + c) - load(e_k + c));
-          const V r = (load(f_kq + c) - load(f_k + c)) / (x * x + yy);
-          sum_xr[g] += x * r;
-          sum_r[g] += r;
-        }
-      }
-      if (j < size) {
-        for (int g = 0; g < parts; ++g) {
-          const int c = j + g * N;
-          const M on = live(size, g);
-          const V x = zr - (load(e_kq + c) - load(e_k + c));
-          const V r = (load(f_kq + c) - load(f_k + c)) / (x * x + yy);
-          sum_xr[g] += on ? x * r : zero;
-          sum_r[g] += on ? r : zero;
-        }
-      }
-    }
-    DivisionLaneSums s;
-    for (int g = 0; g < parts; ++g) {
-      for (int e = 0; e < N; ++e) {
-        s.first[g * N + e] = sum_xr[g][e];
-        s.second[g * N + e] = sum_r[g][e];
-      }
-    }
-    return s;
+  // One group of eight terms at column c (register g): x and the divisor s.
+  static inline __attribute__((always_inline)) void divisor(const double* e_kq, const double* e_k, int c, const V& zr,
+                                                           const V& yy, V& x, V& s) {
+    x = zr - (load(e_kq + c) - load(e_k + c));
+    s = x * x + yy;
   }
 
-  static inline __attribute__((always_inline)) DivisionLaneSums static_sum(const DivisionView& t, int a, int b,
-                                                                           double beta, double tolerance) {
+  // The terms of one row for one q, added to the q's lane sums in place.
+  static inline __attribute__((always_inline)) void division_row(const double* e_kq, const double* e_k,
+                                                                const double* f_kq, const double* f_k, int size,
+                                                                const V& zr, const V& yy, V* sum_xr, V* sum_r) {
+    const V zero = V{}, one = zero + 1.0;
+    // Two groups share one division: 1/(s1 s2), times s2 and s1.
+    auto pair = [&](int j, int g, bool tail) {
+      const int c1 = j + g * N, c2 = c1 + 8;
+      V x1, s1, x2, s2;
+      divisor(e_kq, e_k, c1, zr, yy, x1, s1);
+      divisor(e_kq, e_k, c2, zr, yy, x2, s2);
+      const M on = live(size, g);
+      if (tail) s2 = on ? s2 : one;  // a partner past the row's end counts as 1
+      const V inverse = one / (s1 * s2);
+      const V r1 = (load(f_kq + c1) - load(f_k + c1)) * (s2 * inverse);
+      const V r2 = (load(f_kq + c2) - load(f_k + c2)) * (s1 * inverse);
+      sum_xr[g] += x1 * r1;
+      sum_r[g] += r1;
+      sum_xr[g] += tail ? (on ? x2 * r2 : zero) : x2 * r2;
+      sum_r[g] += tail ? (on ? r2 : zero) : r2;
+    };
+    int j = 0;
+    for (; j + 16 <= size; j += 16) {
+#pragma GCC unroll 4
+      for (int g = 0; g < parts; ++g) pair(j, g, false);
+    }
+    if (size - j > 8) {
+      for (int g = 0; g < parts; ++g) pair(j, g, true);
+    } else if (j < size) {
+      // A last group without a partner: its own division.
+      for (int g = 0; g < parts; ++g) {
+        const int c = j + g * N;
+        const M on = live(size, g);
+        V x, s;
+        divisor(e_kq, e_k, c, zr, yy, x, s);
+        const V r = (load(f_kq + c) - load(f_k + c)) / s;
+        sum_xr[g] += on ? x * r : zero;
+        sum_r[g] += on ? r : zero;
+      }
+    }
+  }
+
+  // The batch's q run row by row, so that the row of k and the row of k + q
+  // are read from the level-1 cache by all of them (at L = 256 the table
+  // outgrows the level-2 cache, and one q at a time would stream it from
+  // farther out for every q). The order of each q's own sum is unchanged.
+  static inline __attribute__((always_inline)) void division(const DivisionView& t, int a, const int* b, int count,
+                                                             double z_re, double z_im, DivisionLaneSums* out) {
     const int size = t.size;
-    const V zero = V{}, one = zero + 1.0, b_ = zero + beta, tol = zero + tolerance;
-    V sum[parts];
-    for (int g = 0; g < parts; ++g) sum[g] = zero;
+    const V zero = V{}, zr = zero + z_re, yy = zero + z_im * z_im;
+    V sum_xr[grid_batch][parts], sum_r[grid_batch][parts];
+    for (int q = 0; q < grid_batch; ++q) {
+      for (int g = 0; g < parts; ++g) sum_xr[q][g] = sum_r[q][g] = zero;
+    }
     for (int i = 0; i < size; ++i) {
       const long k = long(i) * t.stride;
-      const long kq = long((i + a) % size) * t.doubled + b;
-      const double *e_k = t.e + k, *f_k = t.f + k, *e_kq = t.e2 + kq, *f_kq = t.f2 + kq;
-      for (int j = 0; j < size; j += 8) {
-#pragma GCC unroll 4
-        for (int g = 0; g < parts; ++g) {
-          const int c = j + g * N;
-          const V de = load(e_kq + c) - load(e_k + c);
-          const V fk = load(f_k + c);
-          const V quotient = (load(f_kq + c) - fk) / -de;
-          const V degenerate = (b_ * fk) * (one - fk);
-          // -x for x < 0 is |x|; a tolerance of -1 (drop) admits no pair.
-          V term = (de < 0 ? -de : de) <= tol ? degenerate : (de == 0 ? zero : quotient);
-          if (j + 8 > size) term = live(size, g) ? term : zero;
-          sum[g] += term;
+      const long kq = long((i + a) % size) * t.doubled;
+      for (int q = 0; q < count; ++q) {
+        division_row(t.e2 + kq + b[q], t.e + k, t.f2 + kq + b[q], t.f + k, size, zr, yy, sum_xr[q], sum_r[q]);
+      }
+    }
+    for (int q = 0; q < count; ++q) {
+      for (int g = 0; g < parts; ++g) {
+        for (int e = 0; e < N; ++e) {
+          out[q].first[g * N + e] = sum_xr[q][g][e];
+          out[q].second[g * N + e] = sum_r[q][g][e];
         }
       }
     }
-    DivisionLaneSums s;
-    for (int g = 0; g < parts; ++g) {
-      for (int e = 0; e < N; ++e) {
-        s.first[g * N + e] = sum[g][e];
-        s.second[g * N + e] = 0.0;
+  }
+
+  static inline __attribute__((always_inline)) void static_row(const double* e_kq, const double* e_k,
+                                                              const double* f_kq, const double* f_k, int size,
+                                                              const V& b_, const V& tol, V* sum) {
+    const V zero = V{}, one = zero + 1.0;
+    for (int j = 0; j < size; j += 8) {
+#pragma GCC unroll 4
+      for (int g = 0; g < parts; ++g) {
+        const int c = j + g * N;
+        const V de = load(e_kq + c) - load(e_k + c);
+        const V fk = load(f_k + c);
+        const V quotient = (load(f_kq + c) - fk) / -de;
+        const V degenerate = (b_ * fk) * (one - fk);
+        // -x for x < 0 is |x|; a tolerance of -1 (drop) admits no pair.
+        V term = (de < 0 ? -de : de) <= tol ? degenerate : (de == 0 ? zero : quotient);
+        if (j + 8 > size) term = live(size, g) ? term : zero;
+        sum[g] += term;
       }
     }
-    return s;
+  }
+
+  static inline __attribute__((always_inline)) void static_sum(const DivisionView& t, int a, const int* b, int count,
+                                                               double beta, double tolerance, DivisionLaneSums* out) {
+    const int size = t.size;
+    const V zero = V{}, b_ = zero + beta, tol = zero + tolerance;
+    V sum[grid_batch][parts];
+    for (int q = 0; q < grid_batch; ++q) {
+      for (int g = 0; g < parts; ++g) sum[q][g] = zero;
+    }
+    for (int i = 0; i < size; ++i) {
+      const long k = long(i) * t.stride;
+      const long kq = long((i + a) % size) * t.doubled;
+      for (int q = 0; q < count; ++q) {
+        static_row(t.e2 + kq + b[q], t.e + k, t.f2 + kq + b[q], t.f + k, size, b_, tol, sum[q]);
+      }
+    }
+    for (int q = 0; q < count; ++q) {
+      for (int g = 0; g < parts; ++g) {
+        for (int e = 0; e < N; ++e) {
+          out[q].first[g * N + e] = sum[q][g][e];
+          out[q].second[g * N + e] = 0.0;
+        }
+      }
+    }
   }
 };
 

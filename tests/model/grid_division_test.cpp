@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -46,14 +47,16 @@ complex combined(const detail::DivisionLaneSums& s, double z_im, int size, bool 
   return {sum(s.first) / n, -(z_im * sum(s.second)) / n};
 }
 
-// Every lattice size modulo the eight lanes, every q, frequencies of both
-// signs and magnitudes; the static sum under both treatments of degenerate
-// pairs (the limit's tolerance and exact zeros both occur on these lattices).
+// Every lattice size modulo the eight lanes (and the sixteen of a pair of
+// groups), every q, frequencies of both signs and magnitudes; the static sum
+// under both treatments of degenerate pairs (the limit's tolerance and exact
+// zeros both occur on these lattices); batches of every length, whose points
+// have the bits they have alone.
 TEST(GridDivision, EveryFormGivesThePlainFormsBits) {
   std::mt19937_64 rng(0x51d7);
   std::uniform_real_distribution<double> part(-3.0, 3.0);
   const detail::CpuFeatures& cpu = detail::cpu_features();
-  for (const int size : {1, 2, 3, 5, 7, 8, 9, 12, 15, 16, 17, 22}) {
+  for (const int size : {1, 2, 3, 5, 7, 8, 9, 12, 15, 16, 17, 22, 24, 31, 33}) {
     const ModelParameters p = lopsided_model(size);
     const detail::DivisionTable table = detail::lay_out_for_division(tabulate_band(p));
     const detail::DivisionView view{table.e.data(), table.f.data(), table.e2.data(), table.f2.data(),
@@ -61,35 +64,63 @@ TEST(GridDivision, EveryFormGivesThePlainFormsBits) {
     const double tolerance = degenerate_tolerance<double>(p, test::eps);
     std::vector<complex> z = {{0.0, 2.0 * PI / p.beta}, {0.0, -1e-9}, {-7.5, 1e3}};
     for (int k = 0; k < 3; ++k) z.emplace_back(part(rng), part(rng));
+    std::vector<int> columns(size);
+    for (int b = 0; b < size; ++b) columns[b] = (b * 5 + 3) % size;  // batches of scattered q
     for (int a = 0; a < size; ++a) {
-      for (int b = 0; b < size; ++b) {
-        SCOPED_TRACE("L " + std::to_string(size) + " q (" + std::to_string(a) + "," + std::to_string(b) + ")");
+      for (int first = 0; first < size; first += detail::grid_batch) {
+        const int count = std::min(detail::grid_batch, size - first);
+        const int* b = columns.data() + first;
+        SCOPED_TRACE("L " + std::to_string(size) + " a " + std::to_string(a) + " b from " + std::to_string(b[0]));
+        auto check = [&](const complex* plain, std::vector<complex> batch, const char* what) {
+          for (std::size_t q = 0; q < batch.size(); ++q) {
+            ASSERT_TRUE(same_bits(plain[q], batch[q])) << what << " q " << q << ": " << plain[q] << " vs " << batch[q];
+          }
+        };
+        auto from_lanes = [&](const std::vector<detail::DivisionLaneSums>& sums, double z_im, bool is_static) {
+          std::vector<complex> values;
+          for (int q = 0; q < count; ++q) values.push_back(combined(sums[q], z_im, size, is_static));
+          return values;
+        };
         for (const complex w : z) {
-          const complex plain = detail::plain_division_point(table, a, b, w);
-          std::vector<complex> others = {detail::baseline_division_point(table, a, b, w),
-                                         detail::division_point(table, a, b, w)};
+          complex plain[detail::grid_batch], batch[detail::grid_batch];
+          for (int q = 0; q < count; ++q) plain[q] = detail::plain_division_point(table, a, b[q], w);
+          detail::baseline_division_points(table, a, b, count, w, batch);
+          check(plain, {batch, batch + count}, "baseline");
+          detail::division_points(table, a, b, count, w, batch);
+          check(plain, {batch, batch + count}, "dispatched");
+          detail::division_points(table, a, b, 1, w, batch);
+          check(plain, {batch, batch + 1}, "alone");
+          std::vector<detail::DivisionLaneSums> sums(count);
 #if defined(__x86_64__)
-          if (cpu.avx2) others.push_back(combined(detail::division_lane_sums_avx2(view, a, b, w.real(), w.imag()),
-                                                  w.imag(), size, false));
-          if (cpu.avx512f) others.push_back(combined(
-              detail::division_lane_sums_avx512(view, a, b, w.real(), w.imag()), w.imag(), size, false));
+          if (cpu.avx2) {
+            detail::division_lane_sums_avx2(view, a, b, count, w.real(), w.imag(), sums.data());
+            check(plain, from_lanes(sums, w.imag(), false), "avx2");
+          }
+          if (cpu.avx512f) {
+            detail::division_lane_sums_avx512(view, a, b, count, w.real(), w.imag(), sums.data());
+            check(plain, from_lanes(sums, w.imag(), false), "avx512");
+          }
 #endif
-          for (const complex& other : others) ASSERT_TRUE(same_bits(plain, other)) << w << ": " << plain << " vs " << other;
         }
         for (const bool limit : {true, false}) {
-          const complex plain = detail::plain_static_point(table, a, b, limit, p.beta, tolerance);
-          std::vector<complex> others = {detail::baseline_static_point(table, a, b, limit, p.beta, tolerance),
-                                         detail::static_point(table, a, b, limit, p.beta, tolerance)};
+          complex plain[detail::grid_batch], batch[detail::grid_batch];
+          for (int q = 0; q < count; ++q) plain[q] = detail::plain_static_point(table, a, b[q], limit, p.beta, tolerance);
+          detail::baseline_static_points(table, a, b, count, limit, p.beta, tolerance, batch);
+          check(plain, {batch, batch + count}, "static baseline");
+          detail::static_points(table, a, b, count, limit, p.beta, tolerance, batch);
+          check(plain, {batch, batch + count}, "static dispatched");
+          std::vector<detail::DivisionLaneSums> sums(count);
 #if defined(__x86_64__)
           const double tol = limit ? tolerance : -1.0;
-          if (cpu.avx2) others.push_back(combined(detail::static_lane_sums_avx2(view, a, b, p.beta, tol), 0, size, true));
+          if (cpu.avx2) {
+            detail::static_lane_sums_avx2(view, a, b, count, p.beta, tol, sums.data());
+            check(plain, from_lanes(sums, 0.0, true), "static avx2");
+          }
           if (cpu.avx512f) {
-            others.push_back(combined(detail::static_lane_sums_avx512(view, a, b, p.beta, tol), 0, size, true));
+            detail::static_lane_sums_avx512(view, a, b, count, p.beta, tol, sums.data());
+            check(plain, from_lanes(sums, 0.0, true), "static avx512");
           }
 #endif
-          for (const complex& other : others) {
-            ASSERT_TRUE(same_bits(plain, other)) << (limit ? "limit" : "drop") << ": " << plain << " vs " << other;
-          }
         }
       }
     }
@@ -116,14 +147,16 @@ TEST(GridDivision, AgreesWithSmithsSumAndTheLongDoubleSum) {
         SCOPED_TRACE("L " + std::to_string(size) + " q (" + std::to_string(a) + "," + std::to_string(b) + ")");
         for (const bool limit : {true, false}) {
           const auto mode = limit ? DegenerateTerms::limit : DegenerateTerms::drop;
-          const complex fast = detail::static_point(table, a, b, limit, p.beta, tolerance);
+          complex fast;
+          detail::static_points(table, a, &b, 1, limit, p.beta, tolerance, &fast);
           const complex reference = detail::plain_grid_point(smith, a, b, {0.0, 0.0}, mode, p.beta, tolerance);
           const auto oracle = test::chi0_ld(p, a, b, 0.0L, limit);
           // A sum of L^2 terms reordered: a few roundings of the largest partial sum.
           EXPECT_LE(std::abs(fast - reference), 4.0 * size * test::eps * static_cast<double>(oracle.magnitude));
         }
         const auto oracle = test::chi0_ld(p, a, b, z, false);
-        const complex fast = detail::division_point(table, a, b, z);
+        complex fast;
+        detail::division_points(table, a, &b, 1, z, &fast);
         const double bound = 128.0 * scale * test::eps * static_cast<double>(oracle.magnitude) / z.imag();
         EXPECT_LE(static_cast<double>(std::abs(std::complex<long double>(fast) - oracle.value)), bound);
       }
@@ -137,9 +170,9 @@ TEST(GridDivision, AgreesWithSmithsSumAndTheLongDoubleSum) {
 TEST(GridDivision, FallsBackToSmithsSumWhereOneDivisionIsNotSafe) {
   const ModelParameters p = lopsided_model(8);
   const detail::DivisionTable table = detail::lay_out_for_division(tabulate_band(p));
-  EXPECT_TRUE(detail::division_is_safe(table, {0.3, 1e-100}));
-  EXPECT_TRUE(detail::division_is_safe(table, {-1e100, 2.0}));
-  for (const complex z : {complex{0.3, 1e-200}, complex{0.0, 1e200}, complex{1e150, 1.0}, complex{0.5, 0.0},
+  EXPECT_TRUE(detail::division_is_safe(table, {0.3, 1e-60}));
+  EXPECT_TRUE(detail::division_is_safe(table, {-1e60, 2.0}));
+  for (const complex z : {complex{0.3, 1e-80}, complex{0.0, 1e80}, complex{1e75, 1.0}, complex{0.5, 0.0},
                           complex{0.0, std::nan("")}, complex{0.0, 0.0}}) {
     EXPECT_FALSE(detail::division_is_safe(table, z)) << z;
   }
