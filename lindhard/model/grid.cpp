@@ -141,8 +141,9 @@ std::vector<std::pair<int, int>> plan_points(int size, bool symmetric) {
 }
 
 bool one_division(const Plan& plan, complex z) {
-  return plan.method == detail::GridMethod::fast &&
-         ((z.real() == 0.0 && z.imag() == 0.0) || detail::division_is_safe(plan.division, z));
+  if (plan.method != detail::GridMethod::fast) return false;
+  if (z.real() == 0.0 && z.imag() == 0.0) return detail::static_is_safe(plan.division);
+  return detail::division_is_safe(plan.division, z);
 }
 
 Plan make_plan(const ModelParameters& p, std::span<const complex> frequencies, const GridOptions& options,

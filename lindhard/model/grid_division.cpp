@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <lindhard/cpu/cpu.hpp>
 
@@ -42,6 +43,7 @@ DivisionTable lay_out_for_division(const BandTable& band) {
   t.size = band.size;
   t.stride = (band.size + 7) / 8 * 8;
   t.doubled = 2 * band.size + 8;
+  t.smallest_energy = std::numeric_limits<double>::infinity();
   t.e.assign(std::size_t(t.size) * t.stride, 0.0);
   t.f.assign(t.e.size(), 0.0);
   t.e2.resize(std::size_t(t.size) * t.doubled);
@@ -52,6 +54,7 @@ DivisionTable lay_out_for_division(const BandTable& band) {
       t.e[std::size_t(i) * t.stride + j] = e;
       t.f[std::size_t(i) * t.stride + j] = band.occupations[std::size_t(i) * t.size + j];
       t.largest_energy = std::max(t.largest_energy, std::abs(e));
+      if (e != 0.0) t.smallest_energy = std::min(t.smallest_energy, std::abs(e));
     }
     for (int c = 0; c < t.doubled; ++c) {
       t.e2[std::size_t(i) * t.doubled + c] = band.energies[std::size_t(i) * t.size + c % t.size];
@@ -70,6 +73,11 @@ bool division_is_safe(const DivisionTable& t, complex z) {
   const double x = std::abs(z.real()) + 2.0 * t.largest_energy, y = std::abs(z.imag());
   return std::isfinite(x) && std::isfinite(y) && y >= 1e-70 && x + y <= 1e70;
 }
+
+// A nonzero difference of two energies is at least an ulp of the smaller,
+// 2^-53 min |eps| >= 1e-66, and at most 2 max |eps| <= 2e50: the product of
+// two lies in [1e-132, 4e100], its inverse likewise.
+bool static_is_safe(const DivisionTable& t) { return t.smallest_energy >= 1e-50 && t.largest_energy <= 1e50; }
 
 complex plain_division_point(const DivisionTable& t, int a, int b, complex z) {
   const int size = t.size;
@@ -132,12 +140,28 @@ complex plain_static_point(const DivisionTable& t, int a, int b, bool limit, dou
   for (int i = 0; i < size; ++i) {
     const std::size_t k = std::size_t(i) * t.stride;
     const std::size_t kq = std::size_t((i + a) % size) * t.doubled + b;
+    // The divisor of column j: -de for a quotient, 1 for anything else.
+    auto divisor = [&](int j) {
+      const double de = t.e2[kq + j] - t.e[k + j];
+      return std::abs(de) <= tol || de == 0.0 ? 1.0 : -de;
+    };
     for (int j = 0; j < size; ++j) {
       const double de = t.e2[kq + j] - t.e[k + j], fk = t.f[k + j];
       if (std::abs(de) <= tol) {
         s.first[j % 8] += (beta * fk) * (1.0 - fk);
-      } else if (de != 0.0) {
-        s.first[j % 8] += (t.f2[kq + j] - fk) / -de;
+        continue;
+      }
+      if (de == 0.0) continue;
+      const double n = t.f2[kq + j] - fk;
+      const int start = j - j % 16;
+      if (size - start <= 8) {
+        s.first[j % 8] += n / -de;  // a last group without a partner
+      } else {
+        const bool first = j - start < 8;
+        const int partner = first ? j + 8 : j - 8;
+        const double d_partner = first && partner >= size ? 1.0 : divisor(partner);
+        const double d1 = first ? -de : d_partner, d2 = first ? d_partner : -de;
+        s.first[j % 8] += n * (d_partner * (1.0 / (d1 * d2)));
       }
     }
   }

@@ -18,9 +18,18 @@
 //
 // The static sum (z = 0) is real: a term is n / (-de), or beta f (1 - f) when
 // the pair is degenerate to within the tolerance under DegenerateTerms::limit,
-// or nothing when de = 0 under `drop` -- the terms of add_lindhard_term, each
-// to the bit (Smith's quotient by a real divisor is one division), chosen by
-// masks instead of branches.
+// or nothing when de = 0 under `drop` -- add_lindhard_term's terms, chosen by
+// masks instead of branches. Its quotients too are taken two groups at a time
+// (n1 d2/(d1 d2) with d = -de, a non-quotient's d counting as 1), which
+// static_is_safe allows.
+//
+// Two groups of eight (columns j and j + 8 of a block of sixteen) share one
+// division: with s1 and s2 their divisors, 1/(s1 s2) times s2 is 1/s1 and
+// times s1 is 1/s2, a few roundings more per term and half the divisions,
+// the operation the processor is slowest at (a 512-bit division takes twice
+// a 256-bit one, so without sharing wider vectors gain nothing). A partner
+// past the row's end counts as 1; a last group of a row with no partner
+// divides alone.
 //
 // Term (i, j) goes into lane j mod 8, rows in order; the lanes are combined
 // as ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)). Lanes past a row's
@@ -65,6 +74,7 @@ struct DivisionTable {
   int stride = 0;   // padded row length, a multiple of 8
   int doubled = 0;  // 2 L + 8
   double largest_energy = 0.0;  // max |eps|
+  double smallest_energy = 0.0;  // min |eps| over eps != 0 (infinity when there is none)
   std::vector<double> e, f;    // [i * stride + j], zero beyond j = L - 1
   std::vector<double> e2, f2;  // [i * doubled + t] = value at column t mod L
 };
@@ -75,6 +85,9 @@ struct DivisionTable {
 // overflow and underflow: Im z != 0, and |Re z|, 2 max |eps| and |Im z|
 // between 1e-140 and 1e140 in the way the check states.
 [[nodiscard]] bool division_is_safe(const DivisionTable& table, std::complex<double> z);
+// The same for the static sum (z = 0), whose pairs of terms share one division
+// by de1 de2: every |eps| != 0 between 1e-50 and 1e50.
+[[nodiscard]] bool static_is_safe(const DivisionTable& table);
 
 struct DivisionView {
   const double *e, *f, *e2, *f2;
@@ -246,22 +259,56 @@ struct Lanes {
     }
   }
 
+  // One group of eight static terms at column c (register g): the term when
+  // it is no quotient (beta f (1 - f) for a degenerate pair, 0 for an exact
+  // zero of de under `drop`), whether it is one, its numerator and divisor
+  // (1 where it is none, so that the pair's product stays that of the other).
+  static inline __attribute__((always_inline)) void static_parts(const double* e_kq, const double* e_k,
+                                                                const double* f_kq, const double* f_k, int c,
+                                                                const V& b_, const V& tol, M& is_quotient,
+                                                                V& other, V& n, V& d) {
+    const V zero = V{}, one = zero + 1.0;
+    const V de = load(e_kq + c) - load(e_k + c);
+    const V fk = load(f_k + c);
+    // -x for x < 0 is |x|; a tolerance of -1 (drop) admits no pair.
+    const M degenerate = (de < 0 ? -de : de) <= tol;
+    is_quotient = degenerate ? M{} : (de == 0 ? M{} : ~M{});
+    other = degenerate ? (b_ * fk) * (one - fk) : zero;
+    n = load(f_kq + c) - fk;
+    d = is_quotient ? -de : one;
+  }
+
   static inline __attribute__((always_inline)) void static_row(const double* e_kq, const double* e_k,
                                                               const double* f_kq, const double* f_k, int size,
                                                               const V& b_, const V& tol, V* sum) {
     const V zero = V{}, one = zero + 1.0;
-    for (int j = 0; j < size; j += 8) {
+    auto pair = [&](int j, int g, bool tail) {
+      const int c1 = j + g * N, c2 = c1 + 8;
+      M q1, q2;
+      V other1, n1, d1, other2, n2, d2;
+      static_parts(e_kq, e_k, f_kq, f_k, c1, b_, tol, q1, other1, n1, d1);
+      static_parts(e_kq, e_k, f_kq, f_k, c2, b_, tol, q2, other2, n2, d2);
+      const M on = live(size, g);
+      if (tail) d2 = on ? d2 : one;
+      const V inverse = one / (d1 * d2);
+      sum[g] += q1 ? n1 * (d2 * inverse) : other1;
+      const V term2 = q2 ? n2 * (d1 * inverse) : other2;
+      sum[g] += tail ? (on ? term2 : zero) : term2;
+    };
+    int j = 0;
+    for (; j + 16 <= size; j += 16) {
 #pragma GCC unroll 4
+      for (int g = 0; g < parts; ++g) pair(j, g, false);
+    }
+    if (size - j > 8) {
+      for (int g = 0; g < parts; ++g) pair(j, g, true);
+    } else if (j < size) {
       for (int g = 0; g < parts; ++g) {
-        const int c = j + g * N;
-        const V de = load(e_kq + c) - load(e_k + c);
-        const V fk = load(f_k + c);
-        const V quotient = (load(f_kq + c) - fk) / -de;
-        const V degenerate = (b_ * fk) * (one - fk);
-        // -x for x < 0 is |x|; a tolerance of -1 (drop) admits no pair.
-        V term = (de < 0 ? -de : de) <= tol ? degenerate : (de == 0 ? zero : quotient);
-        if (j + 8 > size) term = live(size, g) ? term : zero;
-        sum[g] += term;
+        M q;
+        V other, n, d;
+        static_parts(e_kq, e_k, f_kq, f_k, j + g * N, b_, tol, q, other, n, d);
+        const V term = q ? n / d : other;
+        sum[g] += live(size, g) ? term : zero;
       }
     }
   }

@@ -127,11 +127,10 @@ TEST(GridDivision, EveryFormGivesThePlainFormsBits) {
   }
 }
 
-// Each static term is Smith's to the bit (a real divisor takes one division
-// there too), so the static sum differs from the term-by-term Smith sum only
-// by the order of the additions; the one-division sum differs from Smith's by
-// a few roundings per term and stays within grid.hpp's bound of the long-double
-// sum.
+// Both sums differ from Smith's term by term by a few roundings (one shared
+// division per two terms), and from it in all by those and the order of the
+// additions; the one-division sum stays within grid.hpp's bound of the
+// long-double sum.
 TEST(GridDivision, AgreesWithSmithsSumAndTheLongDoubleSum) {
   for (const int size : {6, 11}) {
     const ModelParameters p = lopsided_model(size);
@@ -188,6 +187,27 @@ TEST(GridDivision, FallsBackToSmithsSumWhereOneDivisionIsNotSafe) {
         EXPECT_TRUE(same_bits(fast[at], reference[at])) << z[f] << " q (" << a << "," << b << ")";
       }
     }
+  }
+}
+
+// A band of tiny energies: the product of two differences could underflow,
+// so the static grid keeps Smith's terms (and the symmetry, whose wedge points
+// then have the reference method's bits).
+TEST(GridDivision, StaticSumFallsBackWhereThePairsProductIsNotSafe) {
+  ModelParameters p = lopsided_model(8);
+  EXPECT_TRUE(detail::static_is_safe(detail::lay_out_for_division(tabulate_band(p))));
+  p.hopping = 1e-60;
+  p.next_hopping = 3e-61;
+  p.energy_offset = 0.0;
+  p.chemical_potential = 1e-61;
+  p.beta = 2e60;
+  EXPECT_FALSE(detail::static_is_safe(detail::lay_out_for_division(tabulate_band(p))));
+  const complex zero{0.0, 0.0};
+  const auto fast = detail::susceptibility_grid(p, std::span(&zero, 1), Response::bare, {}, detail::GridMethod::fast);
+  const auto reference =
+      detail::susceptibility_grid(p, std::span(&zero, 1), Response::bare, {}, detail::GridMethod::reference);
+  for (int a = 0; a <= 4; ++a) {
+    for (int b = 0; b <= a; ++b) EXPECT_TRUE(same_bits(fast[a * 8 + b], reference[a * 8 + b])) << a << "," << b;
   }
 }
 
