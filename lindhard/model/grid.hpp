@@ -14,34 +14,47 @@
 // cos(pi/2) = 0 exactly. Energies related by the lattice's symmetries
 // (k -> -k, kx <-> ky, the mirror images) are therefore equal as doubles, so
 // at z = 0 degenerate pairs are exactly degenerate: no value depends on how
-// cos happens to round, and the grid is symmetric under q -> -q up to the
-// order of the summation (a few ulps) -- and the grid uses that exactly:
-// the table is checked, bit for bit, for the square lattice's eight symmetries
-// (kx -> -kx, ky -> -ky, kx <-> ky and their products), which the built-in
-// band has for any t, t', offset and mu. When it has them, chi0(Rk + Rq) and
-// chi0(k + q) are the same terms, so chi0(Rq) = chi0(q) exactly: only the
-// wedge 0 <= j_q <= i_q <= L/2 of q (with i_q folded to min(i_q, L - i_q)),
-// about L^2/8 points, is summed, and every other q receives the value of its
-// image in the wedge, bit for bit. A table without the symmetry (none that
-// tabulate_band makes) is summed over the whole zone. The price of the table:
-// the grid does not evaluate
-// cos(kx + qx) as bare_susceptibility does, so the two agree to rounding only:
-// each energy differs by a few ulps of the band's scale W (4|t| + 4|t'| +
-// |offset| + |mu|), which a term with denominator d amplifies by W/|d|, so
-//   |grid - scalar| <= 128 W eps_mach (1/L^2) sum_k |term| / |Im z|
-// (the tests hold them to this). At z = 0 no such bound exists: where a
-// denominator vanishes in one and not in the other (under `drop`), they may
-// differ by a whole term.
+// cos happens to round.
 //
-// Each term is the model's own (add_lindhard_term in model/lindhard_sum.hpp),
-// and the sum over k runs in four lanes that vector registers take at once
-// (model/grid_detail.hpp). Memory beyond the result: about 8 L^2 doubles
-// (the energies and occupations, once as tabulated, once padded to the lanes
-// and once with each row doubled so that eps(k + q) is read in straight runs),
-// 8 MiB at L = 256, and nothing per thread. Work: L^4/8 terms per frequency
-// (L^4 without the symmetry), spread over threads in pieces of the wedge;
-// each q is summed by one thread in a fixed order, so the result is identical
-// bit for bit whatever the number of threads (or processes, see
+// Symmetry, used exactly. The table is checked, bit for bit, for the square
+// lattice's eight symmetries R (kx -> -kx, ky -> -ky, kx <-> ky and their
+// products), which the built-in band has for any t, t', offset and mu. When
+// it has them, the term of (Rk, Rq) is the term of (k, q), so chi0(Rq) and
+// chi0(q) are sums of the same terms: only the wedge 0 <= j_q <= i_q <= L/2
+// (indices folded to min(i, L - i)), about L^2/8 points, is summed, and every
+// other q receives the value of its image in the wedge, so chi0(Rq) = chi0(q)
+// bit for bit. A table without the symmetry (none that tabulate_band makes)
+// is summed over the whole zone.
+//
+// The terms. Their numerator f(eps(k+q)) - f(eps(k)) is real, so n/(z - de)
+// is n (x - i y)/(x^2 + y^2) with x + i y = z - de: one real division instead
+// of Smith's three, and two groups of terms share even that one
+// (model/grid_division_detail.hpp). It is taken where |z - de|^2 stays far
+// from overflow and underflow, checked once per frequency against the band's
+// largest energy; elsewhere each term is the model's own (add_lindhard_term
+// in model/lindhard_sum.hpp, Smith's quotient). At z = 0 the terms are those
+// of add_lindhard_term (the limit -f'(eps) or nothing for degenerate pairs),
+// summed the same way. Eight lanes run in vector registers (AVX-512F, AVX2 or
+// the baseline's, whichever the processor has) with the bits of the plain
+// form.
+//
+// Against bare_susceptibility. The grid does not evaluate cos(kx + qx) as
+// bare_susceptibility does, so the two agree to rounding only: each energy
+// differs by a few ulps of the band's scale W (4|t| + 4|t'| + |offset| +
+// |mu|), which a term with denominator d amplifies by W/|d|, so
+//   |grid - scalar| <= 128 W eps_mach (1/L^2) sum_k |term| / |Im z|
+// (the tests hold them to this; the grid's own handful of roundings per term
+// are a small part of it where |Im z| is below a few W). At z = 0 no such
+// bound exists: where a denominator vanishes in one and not in the other
+// (under `drop`), they may differ by a whole term.
+//
+// Memory beyond the result: about 8 L^2 doubles at most (the energies and
+// occupations as tabulated, padded to the lanes, and with each row doubled so
+// that eps(k + q) is read in straight runs), 4 MiB at L = 256, and nothing per
+// thread. Work: L^4/8 terms per frequency (L^4 without the symmetry), spread
+// over threads in pieces of the wedge, up to four q of a row at a time; each
+// q is summed by one thread in a fixed order, so the result is identical bit
+// for bit whatever the number of threads (or of processes, see
 // susceptibility_grid_share below).
 #pragma once
 
