@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include <lindhard/fft/fft.hpp>
+#include <lindhard/classic/fft.hpp>
 
 namespace {
 

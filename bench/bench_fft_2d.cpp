@@ -4,9 +4,9 @@
 // the conventional 5 N log2 N / t, N = N1 * N2, which counts the flops of a
 // radix-2 transform, not those this one actually performs.
 
-#include <lindhard/fft/fft.hpp>
-#include <lindhard/fft/fft_2d.hpp>
-#include <lindhard/storage/allocators.hpp>
+#include <lindhard/classic/allocators.hpp>
+#include <lindhard/classic/fft.hpp>
+#include <lindhard/classic/fft_2d.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <random>
 
-#include <lindhard/transforms/fixed_size.hpp>
-#include <lindhard/transforms/lattice.hpp>
-#include <lindhard/transforms/matsubara.hpp>
+#include <lindhard/classic/fixed_size.hpp>
+#include <lindhard/classic/lattice.hpp>
+#include <lindhard/classic/matsubara.hpp>
 
 namespace {
 

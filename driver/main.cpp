@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include <lindhard/continuation/pade.hpp>
-#include <lindhard/model/model.hpp>
+#include <lindhard/classic/model.hpp>
+#include <lindhard/classic/pade.hpp>
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <span>
 #include <vector>
 
-#include <lindhard/model/model.hpp>
-#include <lindhard/transforms/lattice.hpp>
+#include <lindhard/classic/lattice.hpp>
+#include <lindhard/classic/model.hpp>
 
 int main() {
   using namespace lindhard;

@@ -12,8 +12,8 @@
 #include <complex>
 #include <cstdio>
 
-#include <lindhard/continuation/pade.hpp>
-#include <lindhard/model/model.hpp>
+#include <lindhard/classic/model.hpp>
+#include <lindhard/classic/pade.hpp>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include <lindhard/fft/fft.hpp>
+#include <lindhard/classic/fft.hpp>
 #include "input.hpp"
 
 using namespace lindhard;

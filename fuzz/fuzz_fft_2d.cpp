@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include <lindhard/fft/fft.hpp>
-#include <lindhard/fft/fft_2d.hpp>
+#include <lindhard/classic/fft.hpp>
+#include <lindhard/classic/fft_2d.hpp>
 #include "input.hpp"
 
 using namespace lindhard;

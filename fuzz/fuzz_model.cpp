@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "input.hpp"
-#include <lindhard/model/model.hpp>
+#include <lindhard/classic/model.hpp>
 
 using namespace lindhard;
 using namespace lindhard::fuzz;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <lindhard/continuation/pade.hpp>
+#include <lindhard/classic/pade.hpp>
 #include "input.hpp"
 
 using namespace lindhard;

@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "input.hpp"
-#include <lindhard/transforms/fixed_size.hpp>
-#include <lindhard/transforms/lattice.hpp>
-#include <lindhard/transforms/matsubara.hpp>
+#include <lindhard/classic/fixed_size.hpp>
+#include <lindhard/classic/lattice.hpp>
+#include <lindhard/classic/matsubara.hpp>
 
 using namespace lindhard;
 using namespace lindhard::fuzz;

@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
-#include <lindhard/fft/fft.hpp>
-#include <lindhard/fft/fft_2d.hpp>
+#include <lindhard/classic/fft.hpp>
+#include <lindhard/classic/fft_2d.hpp>
 #include <lindhard/fft/fft_2d_detail.hpp>
 #include <lindhard/fft/fft_detail.hpp>
 

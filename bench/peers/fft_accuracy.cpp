@@ -23,7 +23,7 @@
 #include <random>
 #include <vector>
 
-#include <lindhard/fft/fft.hpp>
+#include <lindhard/classic/fft.hpp>
 #include <lindhard/fft/fft_detail.hpp>
 
 namespace {

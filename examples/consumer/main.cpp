@@ -4,8 +4,8 @@
 #include <complex>
 #include <cstdio>
 
-#include <lindhard/continuation/pade.hpp>
-#include <lindhard/model/model.hpp>
+#include <lindhard/classic/model.hpp>
+#include <lindhard/classic/pade.hpp>
 
 int main() {
   using namespace lindhard;

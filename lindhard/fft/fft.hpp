@@ -1,5 +1,8 @@
-// One-dimensional in-place complex FFT of power-of-two length, and the work
-// tables it shares with the two-dimensional transform.
+// One-dimensional in-place complex FFT of power-of-two length on work tables
+// the caller owns, and the table routines it shares with the two-dimensional
+// transform: the engine under FftPlan (fft/fft_plan.hpp), which owns its
+// tables, and under the original interface (classic/fft.hpp), which takes an
+// int sign in place of the Direction here.
 //
 // Data are packed complex arrays: n doubles hold N = n/2 values, value q being
 // data[2q] + i*data[2q+1]. Lengths are counted in doubles throughout.
@@ -32,6 +35,8 @@
 // option LINDHARD_FFT_PLAIN, makes them use the plain form.
 #pragma once
 
+#include <lindhard/fft/direction.hpp>
+
 namespace lindhard {
 
 // Builds the work tables for transforms of up to 4*nw doubles, always
@@ -54,18 +59,18 @@ void bit_reverse(int n, int* offsets, double* data);
 
 // Discrete Fourier transform of the N = n/2 complex values of data (n doubles,
 // n a power of two from 1 to 2^30), in place, result in natural order:
-//   X_k = sum_j x_j exp(+2 pi i jk/N)   for sign >= 0 (zero included),
-//   X_k = sum_j x_j exp(-2 pi i jk/N)   for sign < 0.
-// Only the sign of `sign` matters. Neither direction is normalised, so a
-// transform followed by one in the other direction returns N times the input.
+//   X_k = sum_j x_j exp(-2 pi i jk/N)   for Direction::forward,
+//   X_k = sum_j x_j exp(+2 pi i jk/N)   for Direction::backward.
+// Neither direction is normalised, so a transform followed by one in the other
+// direction returns N times the input.
 // If n > 4*index_table[0] the tables are first rebuilt with
 // make_twiddle_table(n/4, ...); otherwise they are used as they are, since a
 // table built for a longer transform serves every shorter one unchanged.
 // Entry 0 must therefore hold 0 or the size of an earlier build. For n > 4 the
 // offset entries of index_table are rewritten. n = 4 gives (x0 + x1, x0 - x1)
-// for either sign; n < 4 leaves data unchanged. Because a longer table starts
-// with the shorter one exactly, the result is the same bit for bit whichever
-// earlier build of the tables is in use.
-void complex_fft(int n, int sign, double* data, int* index_table, double* twiddle_table);
+// in either direction; n < 4 leaves data unchanged. Because a longer table
+// starts with the shorter one exactly, the result is the same bit for bit
+// whichever earlier build of the tables is in use.
+void complex_fft(int n, Direction direction, double* data, int* index_table, double* twiddle_table);
 
 }  // namespace lindhard

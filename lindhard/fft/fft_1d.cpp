@@ -124,8 +124,10 @@ void conj_bit_reverse(int n, int* offsets, double* data) {
 
 }  // namespace detail
 
-void complex_fft(int n, int sign, double* data, int* index_table, double* twiddle_table) {
-  detail::complex_fft_via(detail::active_fft_path(), n, sign, data, index_table, twiddle_table);
+// The paths below take the sign of the original interface: -1 forward, +1
+// backward.
+void complex_fft(int n, Direction direction, double* data, int* index_table, double* twiddle_table) {
+  detail::complex_fft_via(detail::active_fft_path(), n, fft_sign(direction), data, index_table, twiddle_table);
 }
 
 namespace detail {

@@ -140,8 +140,9 @@ void column_butterflies_negative(int n1, int n2, double* const* a, const double*
 
 namespace lindhard {
 
-void complex_fft_2d(int n1, int n2, int sign, double* const* a, int* index_table, double* twiddle_table) {
-  detail::complex_fft_2d_via(detail::active_fft_path(), n1, n2, sign, a, index_table, twiddle_table);
+void complex_fft_2d(int n1, int n2, Direction direction, double* const* a, int* index_table,
+                    double* twiddle_table) {
+  detail::complex_fft_2d_via(detail::active_fft_path(), n1, n2, fft_sign(direction), a, index_table, twiddle_table);
 }
 
 namespace detail {

@@ -20,7 +20,7 @@ void require_length(const char* function, const char* what, std::size_t n) {
 }
 
 // std::complex<double> is laid out as double[2] ([complex.numbers]), so a span
-// of N values is the packed array of 2N doubles the raw routines take.
+// of N values is the packed array of 2N doubles the engine takes.
 double* packed(std::span<std::complex<double>> values) { return reinterpret_cast<double*>(values.data()); }
 
 }  // namespace
@@ -33,7 +33,7 @@ FftPlan::FftPlan(std::size_t length) {
 // The capacities fft/fft.hpp documents for transforms of up to n doubles: n/4
 // twiddles (one slot kept when none is needed, so the pointer is a real one)
 // and 2 + 2^floor((log2 n - 1)/2) index entries. Resizing keeps entry 0, the
-// size of the last build, so the raw routine rebuilds exactly when it must.
+// size of the last build, so the engine rebuilds exactly when it must.
 void FftPlan::reserve(std::size_t doubles) {
   int log2n = 0;
   while ((std::size_t{1} << (log2n + 1)) <= doubles) ++log2n;
@@ -47,7 +47,7 @@ void FftPlan::transform(std::span<std::complex<double>> values, Direction direct
   require_length("lindhard::FftPlan::transform", "length", values.size());
   const std::size_t n = 2 * values.size();
   reserve(n);
-  complex_fft(static_cast<int>(n), fft_sign(direction), packed(values), index_table_.data(), twiddle_table_.data());
+  complex_fft(static_cast<int>(n), direction, packed(values), index_table_.data(), twiddle_table_.data());
 }
 
 void FftPlan::transform_2d(std::span<std::complex<double>> values, std::size_t rows, std::size_t columns,
@@ -62,7 +62,7 @@ void FftPlan::transform_2d(std::span<std::complex<double>> values, std::size_t r
   reserve(2 * std::max(rows, columns));
   rows_.resize(rows);
   for (std::size_t r = 0; r < rows; ++r) rows_[r] = packed(values) + 2 * columns * r;
-  complex_fft_2d(static_cast<int>(rows), static_cast<int>(2 * columns), fft_sign(direction), rows_.data(),
+  complex_fft_2d(static_cast<int>(rows), static_cast<int>(2 * columns), direction, rows_.data(),
                  index_table_.data(), twiddle_table_.data());
 }
 

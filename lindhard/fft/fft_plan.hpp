@@ -1,6 +1,6 @@
-// The checked FFT: complex_fft and complex_fft_2d behind a plan that owns its
-// work tables, takes spans with their extents and a Direction, and refuses
-// what the raw routines leave outside their contract.
+// The checked FFT: complex_fft and complex_fft_2d (fft/fft.hpp, fft/fft_2d.hpp)
+// behind a plan that owns their work tables, takes spans with their extents,
+// and refuses what a raw pointer cannot show to be outside their contract.
 #pragma once
 
 #include <complex>
@@ -18,10 +18,9 @@ namespace lindhard {
 // shorter one unchanged, so results never depend on the plan's history).
 // One plan serves one transform at a time: give each thread its own.
 //
-// Results are bit for bit those of complex_fft / complex_fft_2d with sign
-// fft_sign(direction) (fft/direction.hpp): forward is exp(-2 pi i jk/N) and
-// neither direction is normalised, so forward then backward returns N times
-// the input.
+// Results are bit for bit those of complex_fft / complex_fft_2d in the same
+// direction (fft/direction.hpp): forward is exp(-2 pi i jk/N) and neither
+// direction is normalised, so forward then backward returns N times the input.
 //
 // Lengths are counted in complex values and must be powers of two from 1 to
 // max_length; anything else throws std::invalid_argument naming the function
@@ -29,8 +28,8 @@ namespace lindhard {
 // std::bad_alloc; nothing ends the process or writes to any stream.
 class FftPlan {
  public:
-  // The longest 1D length, and the largest 2D extent, a plan accepts: the raw
-  // routines' limit of 2^30 doubles.
+  // The longest 1D length, and the largest 2D extent, a plan accepts: the
+  // engine's limit of 2^30 doubles.
   static constexpr std::size_t max_length = std::size_t{1} << 29;
 
   // A plan with no tables yet; the first transform builds them.

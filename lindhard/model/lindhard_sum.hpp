@@ -1,7 +1,7 @@
 // The model's formulas over any real number type: double for the library's
 // functions, long double and multiprecision types for the continuation that
 // needs more digits than double holds. One home for every formula; the double
-// instances are the arithmetic of model/model.hpp, operation for operation.
+// instances are the arithmetic of classic/model.hpp, operation for operation.
 //
 // Real must behave like a floating-point type: + - * /, comparisons, and cos,
 // exp, abs found by argument-dependent lookup or in std. Nothing here validates
@@ -74,7 +74,7 @@ void add_lindhard_term(std::complex<Real>& sum, const Real& e_kq, const Real& e_
 
 // chi0(q, z) summed over the L x L momenta k = (i, j) 2 pi/L (i outer, j
 // inner), eps(k+q) taken at cos(kx + qx), with pi given in the type's own
-// precision. For double and pi = PI this is model/model.hpp's sum.
+// precision. For double and pi = PI this is classic/model.hpp's sum.
 template <class Real>
 [[nodiscard]] std::complex<Real> lattice_susceptibility(const ModelParameters& p, const Real& pi, const Real& qx,
                                                         const Real& qy, const std::complex<Real>& z,

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <lindhard/model/constants.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
-#include <lindhard/model/model.hpp>
 
 namespace lindhard {
 

@@ -1,10 +1,10 @@
 // The one-band Hubbard model on an L x L square lattice at any temperature,
-// interaction, filling and band shape. The functions of model/model.hpp are
+// interaction, filling and band shape. The functions of classic/model.hpp are
 // the instance ModelParameters{} of these, bit for bit.
 //
 // Units: energies in the units of the hopping (|t| = 1 in the defaults),
 // momenta in units of 1/a, beta = 1/T with k_B = 1. Conventions (sign, no
-// spin factor) are those of model/model.hpp and README's conventions table.
+// spin factor) are those of classic/model.hpp and README's conventions table.
 #pragma once
 
 #include <complex>
@@ -12,7 +12,7 @@
 namespace lindhard {
 
 // The model's parameters; the defaults are the built-in model of
-// model/model.hpp. The band is
+// classic/model.hpp. The band is
 //   eps(k) = 2t (cos kx + cos ky) + 4t' cos kx cos ky + offset - mu
 // on the momenta k = (i, j) 2 pi/L, i, j = 0 .. L-1.
 struct ModelParameters {
@@ -38,7 +38,7 @@ void validate(const ModelParameters& parameters);
 
 // What the Lindhard sum does with a term whose denominator vanishes.
 //  - drop: a term whose denominator z - eps(k+q) + eps(k) is exactly (0, 0) is
-//    skipped. This is model/model.hpp's rule. At z = 0 it makes the static
+//    skipped. This is classic/model.hpp's rule. At z = 0 it makes the static
 //    response depend on whether cos rounds two degenerate energies to the same
 //    double (see docs/physics.md).
 //  - limit: at z = 0 a term whose two energies agree to rounding is replaced
@@ -52,7 +52,7 @@ void validate(const ModelParameters& parameters);
 //    cosines differ by ~ (2 pi/L)^2/2), far above it. Away from z = 0 both
 //    policies give the same terms.
 // The functions below default to limit, the physical static response; the
-// built-in 8 x 8 functions of model/model.hpp keep drop.
+// built-in 8 x 8 functions of classic/model.hpp keep drop.
 enum class DegenerateTerms { drop, limit };
 
 [[nodiscard]] double band_energy(const ModelParameters& parameters, double kx, double ky);
@@ -66,7 +66,7 @@ enum class DegenerateTerms { drop, limit };
 
 // chi0(q, z) = (1/L^2) sum_k [f(eps(k+q)) - f(eps(k))] / (z - eps(k+q) + eps(k)) over
 // the L x L momenta, i outer, j inner, with eps(k+q) evaluated at cos(kx + qx)
-// as model/model.hpp does. No sign in front and no spin factor. Any complex z
+// as classic/model.hpp does. No sign in front and no spin factor. Any complex z
 // is accepted: Matsubara frequencies i nu_m, or omega + i delta just above the
 // real axis (see real_axis_susceptibility).
 [[nodiscard]] std::complex<double> bare_susceptibility(const ModelParameters& parameters, double qx, double qy,

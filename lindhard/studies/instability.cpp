@@ -7,7 +7,7 @@
 
 #include <lindhard/model/filling.hpp>
 #include <lindhard/model/grid.hpp>
-#include <lindhard/model/model.hpp>
+#include <lindhard/model/constants.hpp>
 
 namespace lindhard {
 

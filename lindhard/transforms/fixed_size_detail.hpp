@@ -1,10 +1,13 @@
 // The 8 x 8 transform on storage the caller provides, shared by fourier_8x8
-// (heap scratch from storage/, which ends the process when refused) and the
-// typed layer (scratch that cannot fail), so that the transform has one home.
+// (scratch on the stack, which cannot fail) and the original interface's
+// fourier_8x8 (classic/fixed_size.hpp: heap scratch, which ends the process
+// when refused), so that the transform has one home.
 #pragma once
 
 #include <complex>
 #include <span>
+
+#include <lindhard/fft/direction.hpp>
 
 namespace lindhard::detail {
 
@@ -14,10 +17,10 @@ namespace lindhard::detail {
 inline constexpr int fourier_8x8_index_length = 10;
 inline constexpr int fourier_8x8_twiddle_length = 20;
 
-// fourier_8x8 with the FFT sign passed on unchecked, working in matrix (8 row
-// pointers of 16 doubles each), index_table and twiddle_table of the lengths
-// above. Writes nothing to any stream and allocates nothing.
-void fourier_8x8_in(std::span<std::complex<double>, 64> values, int sign, double* const* matrix, int* index_table,
-                    double* twiddle_table);
+// fourier_8x8 working in matrix (8 row pointers of 16 doubles each),
+// index_table and twiddle_table of the lengths above. Writes nothing to any
+// stream and allocates nothing.
+void fourier_8x8_in(std::span<std::complex<double>, 64> values, Direction direction, double* const* matrix,
+                    int* index_table, double* twiddle_table);
 
 }  // namespace lindhard::detail

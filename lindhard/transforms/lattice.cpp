@@ -1,63 +1,80 @@
-#include <lindhard/transforms/lattice.hpp>
+// The lattice-wide transforms of typed.hpp.
+#include <lindhard/transforms/typed.hpp>
 
-#include <lindhard/model/model.hpp>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
 #include <lindhard/transforms/beta_detail.hpp>
-#include <lindhard/transforms/fixed_size.hpp>
 #include <lindhard/transforms/lattice_detail.hpp>
 #include <lindhard/transforms/matsubara.hpp>
 
 namespace lindhard {
 namespace {
 
-void heap_fourier_8x8(std::span<std::complex<double>, 64> grid, int sign) { fourier_8x8(grid, sign); }
+using detail::require_inverse_temperature;
 
-template <std::size_t m, class ToFreq, class ToTau>
-void tau_freq_all(std::span<std::complex<double>, 512> tau_array, std::span<std::complex<double>, 64 * m> freq_array,
-                  int direction, ToFreq to_freq, ToTau to_tau) {
-  if (direction == 1) detail::tau_to_freq_all<m>(tau_array, freq_array, to_freq);
-  if (direction == -1) detail::freq_to_tau_all<m>(freq_array, tau_array, to_tau);
+// The normalisation of the backward lattice transform: one over the 8 x 8
+// sites, exactly (a power of two).
+constexpr double one_over_sites = 1.0 / 64.0;
+
+template <class In, std::size_t m, class Out, std::size_t n>
+void require_disjoint(const char* function, std::span<In, m> in, std::span<Out, n> out) {
+  const std::less<const void*> before;
+  const void* in_begin = in.data();
+  const void* in_end = in.data() + in.size();
+  const void* out_begin = out.data();
+  const void* out_end = out.data() + out.size();
+  if (before(in_begin, out_end) && before(out_begin, in_end)) {
+    throw std::invalid_argument(std::string(function) + ": the input and output arrays overlap");
+  }
 }
 
 }  // namespace
 
-void lattice_fourier_fermion(std::span<std::complex<double>, 256> values, int direction) {
-  detail::lattice_fourier(values, direction, heap_fourier_8x8);
+void lattice_fourier(std::span<std::complex<double>> values, Direction direction) {
+  if (values.empty() || values.size() % 64 != 0) {
+    throw std::invalid_argument("lindhard::lattice_fourier: values.size() " + std::to_string(values.size()) +
+                                " is not 64 n for any n >= 1");
+  }
+  detail::for_each_lattice_slice(values, [direction](std::span<std::complex<double>, 64> grid) {
+    fourier_8x8(grid, direction);
+    if (direction == Direction::backward) {
+      for (auto& value : grid) value *= one_over_sites;
+    }
+  });
 }
 
-void lattice_fourier_boson(std::span<std::complex<double>, 320> values, int direction) {
-  detail::lattice_fourier(values, direction, heap_fourier_8x8);
+void fermion_tau_to_freq_all(std::span<const std::complex<double>, 512> tau_array,
+                             std::span<std::complex<double>, 256> freq_array, double beta) {
+  require_inverse_temperature("fermion_tau_to_freq_all", beta);
+  require_disjoint("lindhard::fermion_tau_to_freq_all", tau_array, freq_array);
+  detail::tau_to_freq_all<4>(tau_array, freq_array,
+                             [=](const auto& tau, auto& freq) { fermion_tau_to_freq(tau, freq, beta); });
 }
 
-void lattice_fourier_tau(std::span<std::complex<double>, 512> values, int direction) {
-  detail::lattice_fourier(values, direction, heap_fourier_8x8);
+void fermion_freq_to_tau_all(std::span<const std::complex<double>, 256> freq_array,
+                             std::span<std::complex<double>, 512> tau_array, double beta) {
+  require_inverse_temperature("fermion_freq_to_tau_all", beta);
+  require_disjoint("lindhard::fermion_freq_to_tau_all", freq_array, tau_array);
+  detail::freq_to_tau_all<4>(freq_array, tau_array,
+                             [=](const auto& freq, auto& tau) { fermion_freq_to_tau(freq, tau, beta); });
 }
 
-void fermion_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
-                          std::span<std::complex<double>, 256> freq_array, int direction, double inverse_temperature) {
-  detail::require_inverse_temperature("fermion_tau_freq_all", inverse_temperature);
-  tau_freq_all<4>(
-      tau_array, freq_array, direction,
-      [=](const auto& tau, auto& freq) { fermion_tau_to_freq(tau, freq, inverse_temperature); },
-      [=](const auto& freq, auto& tau) { fermion_freq_to_tau(freq, tau, inverse_temperature); });
+void boson_tau_to_freq_all(std::span<const std::complex<double>, 512> tau_array,
+                           std::span<std::complex<double>, 320> freq_array, double beta) {
+  require_inverse_temperature("boson_tau_to_freq_all", beta);
+  require_disjoint("lindhard::boson_tau_to_freq_all", tau_array, freq_array);
+  detail::tau_to_freq_all<5>(tau_array, freq_array,
+                             [=](const auto& tau, auto& freq) { boson_tau_to_freq(tau, freq, beta); });
 }
 
-void boson_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
-                        std::span<std::complex<double>, 320> freq_array, int direction, double inverse_temperature) {
-  detail::require_inverse_temperature("boson_tau_freq_all", inverse_temperature);
-  tau_freq_all<5>(
-      tau_array, freq_array, direction,
-      [=](const auto& tau, auto& freq) { boson_tau_to_freq(tau, freq, inverse_temperature); },
-      [=](const auto& freq, auto& tau) { boson_freq_to_tau(freq, tau, inverse_temperature); });
-}
-
-void fermion_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
-                          std::span<std::complex<double>, 256> freq_array, int direction) {
-  fermion_tau_freq_all(tau_array, freq_array, direction, beta);
-}
-
-void boson_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
-                        std::span<std::complex<double>, 320> freq_array, int direction) {
-  boson_tau_freq_all(tau_array, freq_array, direction, beta);
+void boson_freq_to_tau_all(std::span<const std::complex<double>, 320> freq_array,
+                           std::span<std::complex<double>, 512> tau_array, double beta) {
+  require_inverse_temperature("boson_freq_to_tau_all", beta);
+  require_disjoint("lindhard::boson_freq_to_tau_all", freq_array, tau_array);
+  detail::freq_to_tau_all<5>(freq_array, tau_array,
+                             [=](const auto& freq, auto& tau) { boson_freq_to_tau(freq, tau, beta); });
 }
 
 }  // namespace lindhard

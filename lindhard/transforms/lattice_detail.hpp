@@ -1,40 +1,26 @@
-// The loops of the lattice-wide transforms, shared by the raw routines of
-// lattice.hpp and the typed layer, which differ only in where the 8 x 8
-// transform takes its scratch.
+// The loops of the lattice-wide transforms, shared by typed.hpp's and the
+// original interface's (classic/lattice.hpp), which differ in the 8 x 8
+// transform they apply to a slice and in where it takes its scratch.
 #pragma once
 
 #include <array>
 #include <complex>
 #include <cstddef>
-#include <limits>
 #include <span>
-
-#include <lindhard/model/model.hpp>
 
 namespace lindhard::detail {
 
-// The FFT sign is -direction. INT_MIN has no negation; INT_MAX stands in for
-// it, being likewise positive and not +1, so fourier_8x8 warns and picks the
-// positive kernel exactly as for the true negation.
-constexpr int sign_for(int direction) {
-  return direction == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -direction;
-}
-
-// The 8 x 8 transform of every slice i of an [8][8][n] array (n = values.size()
-// / 64), by fourier_8x8(grid, sign) or a stand-in with its contract, and the
-// 1/64 of direction -1.
-template <class Fourier8x8>
-void lattice_fourier(std::span<std::complex<double>> values, int direction, Fourier8x8 fourier_8x8) {
+// Every slice i of an [8][8][n] array (n = values.size() / 64) in turn:
+// gathered into a row-major 8 x 8 grid, handed to transform_slice(grid) to be
+// transformed in place, and scattered back.
+template <class TransformSlice>
+void for_each_lattice_slice(std::span<std::complex<double>> values, TransformSlice transform_slice) {
   const std::size_t n = values.size() / 64;
-  const int sign = sign_for(direction);
   std::array<std::complex<double>, 64> grid{};
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t site = 0; site < 64; ++site) grid[site] = values[site * n + i];
-    fourier_8x8(std::span<std::complex<double>, 64>(grid), sign);
-    for (std::size_t site = 0; site < 64; ++site) {
-      values[site * n + i] = grid[site];
-      if (direction == -1) values[site * n + i] *= 1.0 / NUM_SITES;
-    }
+    transform_slice(std::span<std::complex<double>, 64>(grid));
+    for (std::size_t site = 0; site < 64; ++site) values[site * n + i] = grid[site];
   }
 }
 

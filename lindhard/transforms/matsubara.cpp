@@ -3,9 +3,8 @@
 #include <array>
 #include <cstddef>
 
-#include <lindhard/model/model.hpp>
 #include <lindhard/transforms/beta_detail.hpp>
-#include <lindhard/transforms/fixed_size.hpp>
+#include <lindhard/transforms/typed.hpp>
 
 namespace lindhard {
 namespace {
@@ -25,7 +24,7 @@ void fermion_freq_to_tau(std::span<const std::complex<double>, 4> freq_values,
     w[2 * n + 1] = freq_values[n];             // omega_n
     w[15 - 2 * n] = std::conj(freq_values[n]);  // omega_{-n-1}
   }
-  fourier_16(w, -1, 0);
+  fourier_16(w, Direction::forward);
   // Slots 8..15 are the times beta..2 beta, the antiperiodic copy.
   for (std::size_t l = 0; l < 8; ++l) tau_values[l] = w[l] / inverse_temperature;
 }
@@ -40,7 +39,7 @@ void fermion_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
   }
   // The antiperiodic extension cancels the even slots and doubles the odd
   // ones, so 1/16 over the doubled interval is 1/8 over [0, beta).
-  fourier_16(w, 1, 1);
+  fourier_16(w, Direction::backward, true);
   for (std::size_t n = 0; n < 4; ++n) freq_values[n] = w[2 * n + 1] * inverse_temperature;
 }
 
@@ -52,7 +51,7 @@ void boson_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
     w[k] = tau_values[k];
     w[k + 8] = tau_values[k];  // chi(tau + beta) = chi(tau)
   }
-  fourier_16(w, 1, 1);
+  fourier_16(w, Direction::backward, true);
   for (std::size_t m = 0; m < 5; ++m) freq_values[m] = w[2 * m] * inverse_temperature;
 }
 
@@ -70,28 +69,8 @@ void boson_freq_to_tau(std::span<const std::complex<double>, 5> freq_values,
   // parts survive the symmetrisation.
   w[8] = {w[8].real(), 0.0};
   w[0] = {w[0].real(), 0.0};
-  fourier_16(w, -1, 0);
+  fourier_16(w, Direction::forward);
   for (std::size_t l = 0; l < 8; ++l) tau_values[l] = w[l] / inverse_temperature;
-}
-
-void fermion_freq_to_tau(std::span<const std::complex<double>, 4> freq_values,
-                         std::span<std::complex<double>, 8> tau_values) {
-  fermion_freq_to_tau(freq_values, tau_values, beta);
-}
-
-void fermion_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
-                         std::span<std::complex<double>, 4> freq_values) {
-  fermion_tau_to_freq(tau_values, freq_values, beta);
-}
-
-void boson_tau_to_freq(std::span<const std::complex<double>, 8> tau_values,
-                       std::span<std::complex<double>, 5> freq_values) {
-  boson_tau_to_freq(tau_values, freq_values, beta);
-}
-
-void boson_freq_to_tau(std::span<const std::complex<double>, 5> freq_values,
-                       std::span<std::complex<double>, 8> tau_values) {
-  boson_freq_to_tau(freq_values, tau_values, beta);
 }
 
 }  // namespace lindhard

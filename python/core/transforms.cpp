@@ -7,9 +7,7 @@
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_2d.hpp>
 #include <lindhard/fft/fft_plan.hpp>
-#include <lindhard/model/model.hpp>
-#include <lindhard/transforms/fixed_size.hpp>
-#include <lindhard/transforms/lattice.hpp>
+#include <lindhard/model/parametric.hpp>
 #include <lindhard/transforms/matsubara.hpp>
 #include <lindhard/transforms/typed.hpp>
 
@@ -188,9 +186,12 @@ void bind_transforms(py::module_& m) {
       py::arg("a"), py::arg("beta"));
 }
 
-// The raw routines, for the tests' bit-for-bit comparisons only. Each takes a
-// sign or direction of exactly -1 or +1, so none of them can write "flag
-// error", and lengths the raw FFT accepts.
+// The original interface's routines, for the tests' bit-for-bit comparisons
+// only, computed as that interface computes them: by the typed core's routines
+// underneath it (the FFTs on caller-owned tables, the fixed-size and lattice
+// transforms, the built-in model with degenerate terms dropped). Python stands
+// on the core alone. Each takes a sign or direction of exactly -1 or +1 (so
+// none of them would write "flag error") and lengths the FFT accepts.
 void bind_raw_for_tests(py::module_& m) {
   m.def("complex_fft", [](const array<complex>& a, int sign) {
     checked_sign("complex_fft", sign);
@@ -200,7 +201,8 @@ void bind_raw_for_tests(py::module_& m) {
     const int n = static_cast<int>(2 * out.size());
     std::vector<int> index(static_cast<std::size_t>(2 + n), 0);
     std::vector<double> twiddle(static_cast<std::size_t>(n / 4 + 1));
-    complex_fft(n, sign, reinterpret_cast<double*>(out.mutable_data()), index.data(), twiddle.data());
+    complex_fft(n, direction_of("complex_fft", sign), reinterpret_cast<double*>(out.mutable_data()), index.data(),
+                twiddle.data());
     return out;
   });
   m.def("complex_fft_2d", [](const array<complex>& a, int sign) {
@@ -216,58 +218,71 @@ void bind_raw_for_tests(py::module_& m) {
     std::vector<double> twiddle(static_cast<std::size_t>(n / 4 + 1));
     std::vector<double*> row_pointers(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) row_pointers[r] = reinterpret_cast<double*>(out.mutable_data() + r * columns);
-    complex_fft_2d(rows, 2 * columns, sign, row_pointers.data(), index.data(), twiddle.data());
+    complex_fft_2d(rows, 2 * columns, direction_of("complex_fft_2d", sign), row_pointers.data(), index.data(),
+                   twiddle.data());
     return out;
   });
   m.def("fourier_4", [](const array<complex>& a, int sign) {
-    checked_sign("fourier_4", sign);
-    return fixed<4>("fourier_4", a, {4}, "(4,)", [sign](std::span<complex, 4> v) { fourier_4(v, sign); });
+    const Direction d = direction_of("fourier_4", sign);
+    return fixed<4>("fourier_4", a, {4}, "(4,)", [d](std::span<complex, 4> v) { fourier_4(v, d); });
   });
   m.def("fourier_16", [](const array<complex>& a, int sign, int scale) {
-    checked_sign("fourier_16", sign);
+    const Direction d = direction_of("fourier_16", sign);
     return fixed<16>("fourier_16", a, {16}, "(16,)",
-                     [sign, scale](std::span<complex, 16> v) { fourier_16(v, sign, scale); });
+                     [d, scale](std::span<complex, 16> v) { fourier_16(v, d, scale == 1); });
   });
   m.def("fourier_8x8", [](const array<complex>& a, int sign) {
-    checked_sign("fourier_8x8", sign);
-    return fixed<64>("fourier_8x8", a, {8, 8}, "(8, 8)", [sign](std::span<complex, 64> v) { fourier_8x8(v, sign); });
+    const Direction d = direction_of("fourier_8x8", sign);
+    return fixed<64>("fourier_8x8", a, {8, 8}, "(8, 8)", [d](std::span<complex, 64> v) { fourier_8x8(v, d); });
   });
+  // The lattice direction +1 is exp(-i k.r), Direction::forward.
   m.def("lattice_fourier", [](const array<complex>& a, int direction) {
-    checked_sign("lattice_fourier", direction);
-    array<complex> out = copy_of(a);
-    complex* v = out.mutable_data();
-    if (shape_of(a) == std::vector<py::ssize_t>{8, 8, 4}) {
-      lattice_fourier_fermion(std::span<complex, 256>(v, 256), direction);
-    } else if (shape_of(a) == std::vector<py::ssize_t>{8, 8, 5}) {
-      lattice_fourier_boson(std::span<complex, 320>(v, 320), direction);
-    } else if (shape_of(a) == std::vector<py::ssize_t>{8, 8, 8}) {
-      lattice_fourier_tau(std::span<complex, 512>(v, 512), direction);
-    } else {
+    const Direction d = checked_sign("lattice_fourier", direction) > 0 ? Direction::forward : Direction::backward;
+    const std::vector<py::ssize_t> shape = shape_of(a);
+    if (shape != std::vector<py::ssize_t>{8, 8, 4} && shape != std::vector<py::ssize_t>{8, 8, 5} &&
+        shape != std::vector<py::ssize_t>{8, 8, 8}) {
       value_error("lattice_fourier: a must have shape (8, 8, 4), (8, 8, 5) or (8, 8, 8)");
     }
+    array<complex> out = copy_of(a);
+    lattice_fourier(std::span<complex>(out.mutable_data(), static_cast<std::size_t>(out.size())), d);
     return out;
   });
-  m.def("bare_susceptibility", [](double qx, double qy, complex z) { return bare_susceptibility(qx, qy, z); });
-  m.def("rpa_spin_susceptibility", [](double qx, double qy, complex z) { return rpa_spin_susceptibility(qx, qy, z); });
-  m.def("rpa_charge_susceptibility",
-        [](double qx, double qy, complex z) { return rpa_charge_susceptibility(qx, qy, z); });
+  // The built-in 8 x 8 model: the default parameters, degenerate terms dropped.
+  const auto drop = DegenerateTerms::drop;
+  m.def("bare_susceptibility",
+        [drop](double qx, double qy, complex z) { return bare_susceptibility(ModelParameters{}, qx, qy, z, drop); });
+  m.def("rpa_spin_susceptibility", [drop](double qx, double qy, complex z) {
+    return rpa_spin_susceptibility(ModelParameters{}, qx, qy, z, drop);
+  });
+  m.def("rpa_charge_susceptibility", [drop](double qx, double qy, complex z) {
+    return rpa_charge_susceptibility(ModelParameters{}, qx, qy, z, drop);
+  });
   // direction +1: tau (8, 8, 8) -> freq; -1: freq (8, 8, m) -> tau. Returns
   // both arrays after the call.
   m.def("tau_freq_all", [](const array<complex>& tau, const array<complex>& freq, int direction, bool fermion,
                            double beta) {
-    checked_sign("tau_freq_all", direction);
+    const bool to_freq = checked_sign("tau_freq_all", direction) > 0;
     const py::ssize_t m = fermion ? 4 : 5;
     if (shape_of(tau) != std::vector<py::ssize_t>{8, 8, 8} || shape_of(freq) != std::vector<py::ssize_t>{8, 8, m}) {
       value_error("tau_freq_all: shapes must be (8, 8, 8) and (8, 8, m)");
     }
     array<complex> t = copy_of(tau);
     array<complex> f = copy_of(freq);
+    const std::span<complex, 512> ts(t.mutable_data(), 512);
     if (fermion) {
-      fermion_tau_freq_all(std::span<complex, 512>(t.mutable_data(), 512),
-                           std::span<complex, 256>(f.mutable_data(), 256), direction, beta);
+      const std::span<complex, 256> fs(f.mutable_data(), 256);
+      if (to_freq) {
+        fermion_tau_to_freq_all(ts, fs, beta);
+      } else {
+        fermion_freq_to_tau_all(fs, ts, beta);
+      }
     } else {
-      boson_tau_freq_all(std::span<complex, 512>(t.mutable_data(), 512),
-                         std::span<complex, 320>(f.mutable_data(), 320), direction, beta);
+      const std::span<complex, 320> fs(f.mutable_data(), 320);
+      if (to_freq) {
+        boson_tau_to_freq_all(ts, fs, beta);
+      } else {
+        boson_freq_to_tau_all(fs, ts, beta);
+      }
     }
     return py::make_tuple(t, f);
   });

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include <lindhard/continuation/pade.hpp>
+#include <lindhard/classic/pade.hpp>
 #include <lindhard/model/filling.hpp>
 #include <lindhard/model/grid.hpp>
-#include <lindhard/model/model.hpp>
+#include <lindhard/classic/model.hpp>
 #include <lindhard/model/parametric.hpp>
 #include <lindhard/multiprecision/continued_response.hpp>
 #include <lindhard/studies/instability.hpp>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include <lindhard/continuation/causality.hpp>
-#include <lindhard/continuation/pade.hpp>
-#include <lindhard/model/model.hpp>
+#include <lindhard/classic/pade.hpp>
+#include <lindhard/classic/model.hpp>
 
 #include "support/check.hpp"
 

@@ -7,13 +7,13 @@
 #include <complex>
 #include <vector>
 
-#include <lindhard/fft/fft.hpp>
-#include <lindhard/fft/fft_2d.hpp>
-#include <lindhard/model/model.hpp>
+#include <lindhard/classic/fft.hpp>
+#include <lindhard/classic/fft_2d.hpp>
+#include <lindhard/classic/model.hpp>
 #include "support/check.hpp"
-#include <lindhard/transforms/fixed_size.hpp>
-#include <lindhard/transforms/lattice.hpp>
-#include <lindhard/transforms/matsubara.hpp>
+#include <lindhard/classic/fixed_size.hpp>
+#include <lindhard/classic/lattice.hpp>
+#include <lindhard/classic/matsubara.hpp>
 
 namespace lindhard {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <lindhard/model/model.hpp>
+#include <lindhard/classic/model.hpp>
 
 namespace lindhard {
 namespace {

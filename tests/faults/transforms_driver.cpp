@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include <lindhard/transforms/fixed_size.hpp>
-#include <lindhard/transforms/lattice.hpp>
+#include <lindhard/classic/fixed_size.hpp>
+#include <lindhard/classic/lattice.hpp>
 
 extern "C" {
 // Provided by the shim when it is preloaded; absent otherwise.

@@ -113,14 +113,20 @@ struct Tables {
   std::vector<double> twiddle;
 };
 
-std::vector<double> transformed(std::vector<double> data, int sign, Tables& tables) {
-  complex_fft(static_cast<int>(data.size()), sign, data.data(), tables.index.data(), tables.twiddle.data());
+constexpr Direction backward = Direction::backward;  // exp(+2 pi i jk/N)
+constexpr Direction forward = Direction::forward;    // exp(-2 pi i jk/N)
+constexpr Direction both_directions[] = {backward, forward};
+
+Direction other(Direction d) { return d == forward ? backward : forward; }
+
+std::vector<double> transformed(std::vector<double> data, Direction direction, Tables& tables) {
+  complex_fft(static_cast<int>(data.size()), direction, data.data(), tables.index.data(), tables.twiddle.data());
   return data;
 }
 
-std::vector<double> transformed_fresh(const std::vector<double>& data, int sign) {
+std::vector<double> transformed_fresh(const std::vector<double>& data, Direction direction) {
   Tables tables(static_cast<int>(data.size()));
-  return transformed(data, sign, tables);
+  return transformed(data, direction, tables);
 }
 
 std::vector<double> conjugated(std::vector<double> data) {
@@ -128,7 +134,7 @@ std::vector<double> conjugated(std::vector<double> data) {
   return data;
 }
 
-std::string trace(int n, int sign) { return "n = " + std::to_string(n) + ", sign = " + std::to_string(sign); }
+std::string trace(int n, Direction d) { return "n = " + std::to_string(n) + (d == forward ? ", forward" : ", backward"); }
 
 // Relative RMS error ||X - X_exact|| / ||X_exact|| against the directly
 // evaluated sum. A correct radix-4 transform adds about one rounding per
@@ -138,12 +144,12 @@ std::string trace(int n, int sign) { return "n = " + std::to_string(n) + ", sign
 // orders of magnitude.
 TEST(ComplexFft, MatchesDirectSumForEveryLengthAndBothSigns) {
   for (int n = 4; n <= 8192; n *= 2) {
-    for (int sign : {1, -1}) {
-      SCOPED_TRACE(trace(n, sign));
+    for (const Direction direction : both_directions) {
+      SCOPED_TRACE(trace(n, direction));
       std::mt19937_64 rng(0x5eed0000u + static_cast<unsigned>(n));
       const std::vector<double> x = test::random_packed(n, rng);
-      const std::vector<std::complex<long double>> exact = test::direct_dft_packed(x, sign);
-      const double error = test::relative_rms_error(transformed_fresh(x, sign), exact);
+      const std::vector<std::complex<long double>> exact = test::direct_dft_packed(x, fft_sign(direction));
+      const double error = test::relative_rms_error(transformed_fresh(x, direction), exact);
       EXPECT_LE(error, eps * log2_of(n / 2)) << "relative RMS error " << error;
     }
   }
@@ -151,12 +157,12 @@ TEST(ComplexFft, MatchesDirectSumForEveryLengthAndBothSigns) {
 
 // Two values need no twiddle factors, so the results are single roundings
 // and can be compared exactly; shorter arrays are left alone.
-TEST(ComplexFft, LengthsTwoAndFourIgnoreTheSign) {
-  for (int sign : {1, 0, -1, -3}) {
-    SCOPED_TRACE("sign = " + std::to_string(sign));
+TEST(ComplexFft, LengthsTwoAndFourAreTheSameInBothDirections) {
+  for (const Direction direction : both_directions) {
+    SCOPED_TRACE(direction == forward ? "forward" : "backward");
     Tables two(2);
     const std::vector<double> x2 = {2.385, -0.731};
-    EXPECT_TRUE(bits_equal(transformed(x2, sign, two), x2));
+    EXPECT_TRUE(bits_equal(transformed(x2, direction, two), x2));
     EXPECT_EQ(two.index[0], 0);
     EXPECT_EQ(two.index[1], 1);
     EXPECT_EQ(two.index[2], index_sentinel);
@@ -164,7 +170,7 @@ TEST(ComplexFft, LengthsTwoAndFourIgnoreTheSign) {
     Tables four(4);
     const std::vector<double> x4 = {2.385, -0.731, 1.125, 0.3};
     const std::vector<double> expected = {x4[0] + x4[2], x4[1] + x4[3], x4[0] - x4[2], x4[1] - x4[3]};
-    EXPECT_TRUE(bits_equal(transformed(x4, sign, four), expected));
+    EXPECT_TRUE(bits_equal(transformed(x4, direction, four), expected));
     EXPECT_EQ(four.index[0], 1);
     EXPECT_EQ(four.index[1], 1);
     EXPECT_EQ(four.index[2], index_sentinel);
@@ -176,7 +182,7 @@ TEST(ComplexFft, LengthsTwoAndFourIgnoreTheSign) {
 // direction reads or writes the twiddle table.
 TEST(ComplexFft, LengthEightTableStates) {
   Tables positive(8);
-  (void)transformed(std::vector<double>(8, 1.0), 1, positive);
+  (void)transformed(std::vector<double>(8, 1.0), backward, positive);
   EXPECT_EQ(positive.index[0], 2);
   EXPECT_EQ(positive.index[1], 1);
   EXPECT_EQ(positive.index[2], 0);
@@ -184,7 +190,7 @@ TEST(ComplexFft, LengthEightTableStates) {
   EXPECT_EQ(positive.index[4], index_sentinel);
 
   Tables negative(8);
-  (void)transformed(std::vector<double>(8, 1.0), -1, negative);
+  (void)transformed(std::vector<double>(8, 1.0), forward, negative);
   EXPECT_EQ(negative.index[0], 2);
   EXPECT_EQ(negative.index[1], 1);
   EXPECT_EQ(negative.index[2], 0);
@@ -198,19 +204,19 @@ TEST(ComplexFft, LengthEightTableStates) {
 TEST(ComplexFft, LengthEightImpulseGivesExactPhaseRamp) {
   std::vector<double> x(8, 0.0);
   x[2] = 1.0;
-  EXPECT_EQ(transformed_fresh(x, 1), (std::vector<double>{1, 0, 0, 1, -1, 0, 0, -1}));
-  EXPECT_EQ(transformed_fresh(x, -1), (std::vector<double>{1, 0, 0, -1, -1, 0, 0, 1}));
+  EXPECT_EQ(transformed_fresh(x, backward), (std::vector<double>{1, 0, 0, 1, -1, 0, 0, -1}));
+  EXPECT_EQ(transformed_fresh(x, forward), (std::vector<double>{1, 0, 0, -1, -1, 0, 0, 1}));
 }
 
 // Constant input: every partial sum is an exact small integer and every
 // difference is exactly zero, so X_0 = N and the rest vanish exactly.
 TEST(ComplexFft, ConstantInputGivesExactDelta) {
   for (int n = 4; n <= (1 << 16); n *= 2) {
-    for (int sign : {1, -1}) {
-      SCOPED_TRACE(trace(n, sign));
+    for (const Direction direction : both_directions) {
+      SCOPED_TRACE(trace(n, direction));
       std::vector<double> x(n);
       for (int q = 0; q < n / 2; ++q) x[2 * q] = 1.0;
-      const std::vector<double> y = transformed_fresh(x, sign);
+      const std::vector<double> y = transformed_fresh(x, direction);
       EXPECT_EQ(y[0], n / 2);
       EXPECT_EQ(y[1], 0.0);
       int nonzero = 0;
@@ -220,28 +226,17 @@ TEST(ComplexFft, ConstantInputGivesExactDelta) {
   }
 }
 
-// Only the sign of `sign` matters; the results are identical bit for bit.
-TEST(ComplexFft, SignZeroActsAsPlusOneAndMinusThreeAsMinusOne) {
-  std::mt19937_64 rng(7);
-  for (int n = 4; n <= 4096; n *= 2) {
-    SCOPED_TRACE("n = " + std::to_string(n));
-    const std::vector<double> x = test::random_packed(n, rng);
-    EXPECT_TRUE(bits_equal(transformed_fresh(x, 0), transformed_fresh(x, 1)));
-    EXPECT_TRUE(bits_equal(transformed_fresh(x, -3), transformed_fresh(x, -1)));
-  }
-}
-
 // Unnormalised in both directions: there and back again gives N*x. Each
 // transform keeps every output within about eps*log2 N of the largest one
 // (measured below 0.4 eps*log2 N for the pair), so 2*log2 N covers both.
 TEST(ComplexFft, RoundTripGivesNTimesTheInput) {
   std::mt19937_64 rng(11);
   for (int n = 4; n <= (1 << 16); n *= 2) {
-    for (int first : {1, -1}) {
+    for (const Direction first : both_directions) {
       SCOPED_TRACE(trace(n, first));
       const std::vector<double> x = test::random_packed(n, rng);
       Tables tables(n);
-      const std::vector<double> back = transformed(transformed(x, first, tables), -first, tables);
+      const std::vector<double> back = transformed(transformed(x, first, tables), other(first), tables);
       std::vector<double> expected(n);
       for (int i = 0; i < n; ++i) expected[i] = (n / 2) * x[i];  // exact: N is a power of two
       EXPECT_TRUE(near_in_eps(std::span<const double>(back), std::span<const double>(expected), 2.0 * log2_of(n / 2)));
@@ -253,7 +248,7 @@ TEST(ComplexFft, RoundTripGivesNTimesTheInput) {
 TEST(ComplexFft, LengthSixteenBuildsTheSmallestTwiddleTable) {
   Tables tables(16);
   std::mt19937_64 rng(3);
-  (void)transformed(test::random_packed(16, rng), 1, tables);
+  (void)transformed(test::random_packed(16, rng), backward, tables);
   EXPECT_EQ(tables.index[0], 4);
   EXPECT_EQ(tables.index[1], 1);
   EXPECT_EQ(tables.index[2], 0);
@@ -270,10 +265,10 @@ TEST(ComplexFft, LengthSixteenBuildsTheSmallestTwiddleTable) {
 TEST(ComplexFft, StaysWithinTheTableCapacities) {
   std::mt19937_64 rng(5);
   for (int n = 2; n <= (1 << 16); n *= 2) {
-    for (int sign : {1, -1}) {
-      SCOPED_TRACE(trace(n, sign));
+    for (const Direction direction : both_directions) {
+      SCOPED_TRACE(trace(n, direction));
       Tables tables(n);
-      (void)transformed(test::random_packed(n, rng), sign, tables);
+      (void)transformed(test::random_packed(n, rng), direction, tables);
       EXPECT_EQ(tables.index[0], n / 4);
       for (std::size_t i = index_capacity(n); i < tables.index.size(); ++i) EXPECT_EQ(tables.index[i], index_sentinel);
       for (std::size_t i = twiddle_capacity(n); i < tables.twiddle.size(); ++i) {
@@ -288,13 +283,13 @@ TEST(ComplexFft, StaysWithinTheTableCapacities) {
 TEST(ComplexFft, LongerTablesServeShorterTransformsBitForBit) {
   std::mt19937_64 rng(13);
   Tables shared(1024);
-  (void)transformed(test::random_packed(1024, rng), 1, shared);
+  (void)transformed(test::random_packed(1024, rng), backward, shared);
   ASSERT_EQ(shared.index[0], 256);
   for (int n = 2; n <= 512; n *= 2) {
-    for (int sign : {1, -1}) {
-      SCOPED_TRACE(trace(n, sign));
+    for (const Direction direction : both_directions) {
+      SCOPED_TRACE(trace(n, direction));
       const std::vector<double> x = test::random_packed(n, rng);
-      EXPECT_TRUE(bits_equal(transformed(x, sign, shared), transformed_fresh(x, sign)));
+      EXPECT_TRUE(bits_equal(transformed(x, direction, shared), transformed_fresh(x, direction)));
       EXPECT_EQ(shared.index[0], 256);
     }
   }
@@ -315,11 +310,11 @@ TEST(ComplexFft, AllocatesNothing) {
   ASSERT_GT(allocation_count.load(), before_probe);
 
   const long before = allocation_count.load();
-  complex_fft(n, 1, data.data(), tables.index.data(), tables.twiddle.data());  // builds the tables
-  complex_fft(n, -1, data.data(), tables.index.data(), tables.twiddle.data());
-  complex_fft(n / 8, 1, data.data(), tables.index.data(), tables.twiddle.data());
+  complex_fft(n, backward, data.data(), tables.index.data(), tables.twiddle.data());  // builds the tables
+  complex_fft(n, forward, data.data(), tables.index.data(), tables.twiddle.data());
+  complex_fft(n / 8, backward, data.data(), tables.index.data(), tables.twiddle.data());
   tables.index[0] = 0;  // forces a rebuild
-  complex_fft(n / 2, -1, data.data(), tables.index.data(), tables.twiddle.data());
+  complex_fft(n / 2, forward, data.data(), tables.index.data(), tables.twiddle.data());
   EXPECT_EQ(allocation_count.load(), before);
 }
 

@@ -2,14 +2,12 @@
 
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_2d_detail.hpp>
-#include <lindhard/storage/allocators.hpp>
 #include "fft_test_support.hpp"
 #include "support/check.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -30,23 +28,29 @@ using Tables = test::ExactTables;
 
 int table_length(int n1, int n2) { return std::max(2 * n1, n2); }
 
-// A row-pointer matrix from the project's allocator.
+constexpr Direction backward = Direction::backward;  // exp(+...)
+constexpr Direction forward = Direction::forward;    // exp(-...)
+constexpr Direction both_directions[] = {backward, forward};
+
+const char* name_of(Direction d) { return d == forward ? "forward" : "backward"; }
+
+// A row-pointer matrix: n1 pointers into one contiguous block of n1*n2 doubles.
 class Matrix {
  public:
-  Matrix(int n1, int n2) : n1_(n1), n2_(n2), m_(new_double_matrix(n1, n2)) {}
+  Matrix(int n1, int n2)
+      : block_(static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2)), rows_(static_cast<std::size_t>(n1)) {
+    for (std::size_t r = 0; r < rows_.size(); ++r) rows_[r] = block_.data() + r * static_cast<std::size_t>(n2);
+  }
   Matrix(const Matrix&) = delete;
   Matrix& operator=(const Matrix&) = delete;
-  ~Matrix() { delete_double_matrix(m_); }
 
-  double* const* rows() const { return m_; }
-  std::span<double> flat() const { return {m_[0], static_cast<std::size_t>(n1_) * static_cast<std::size_t>(n2_)}; }
-  void assign(const std::vector<double>& v) { std::copy(v.begin(), v.end(), m_[0]); }
-  std::vector<double> values() const { return {flat().begin(), flat().end()}; }
+  double* const* rows() const { return rows_.data(); }
+  void assign(const std::vector<double>& v) { std::copy(v.begin(), v.end(), block_.begin()); }
+  std::vector<double> values() const { return block_; }
 
  private:
-  int n1_;
-  int n2_;
-  double** m_;
+  std::vector<double> block_;
+  std::vector<double*> rows_;
 };
 
 std::vector<double> random_values(std::size_t count, std::uint64_t seed) {
@@ -57,20 +61,20 @@ std::vector<double> random_values(std::size_t count, std::uint64_t seed) {
   return v;
 }
 
-std::vector<double> transform_2d(int n1, int n2, int sign, const std::vector<double>& input) {
+std::vector<double> transform_2d(int n1, int n2, Direction direction, const std::vector<double>& input) {
   Matrix m(n1, n2);
   m.assign(input);
   Tables tables(table_length(n1, n2));
-  complex_fft_2d(n1, n2, sign, m.rows(), tables.index.data(), tables.twiddle.data());
+  complex_fft_2d(n1, n2, direction, m.rows(), tables.index.data(), tables.twiddle.data());
   return m.values();
 }
 
 // The separable definition carried out with the one-dimensional transform:
 // every row, then every column gathered into a packed array of 2*n1 doubles.
-std::vector<double> rows_then_columns(int n1, int n2, int sign, std::vector<double> x) {
+std::vector<double> rows_then_columns(int n1, int n2, Direction direction, std::vector<double> x) {
   Tables tables(table_length(n1, n2));
   for (int r = 0; r < n1; ++r) {
-    complex_fft(n2, sign, x.data() + static_cast<std::ptrdiff_t>(r) * n2, tables.index.data(),
+    complex_fft(n2, direction, x.data() + static_cast<std::ptrdiff_t>(r) * n2, tables.index.data(),
                 tables.twiddle.data());
   }
   std::vector<double> column(static_cast<std::size_t>(2 * n1));
@@ -79,7 +83,7 @@ std::vector<double> rows_then_columns(int n1, int n2, int sign, std::vector<doub
       column[2 * r] = x[static_cast<std::size_t>(r * n2 + j)];
       column[2 * r + 1] = x[static_cast<std::size_t>(r * n2 + j + 1)];
     }
-    complex_fft(2 * n1, sign, column.data(), tables.index.data(), tables.twiddle.data());
+    complex_fft(2 * n1, direction, column.data(), tables.index.data(), tables.twiddle.data());
     for (int r = 0; r < n1; ++r) {
       x[static_cast<std::size_t>(r * n2 + j)] = column[2 * r];
       x[static_cast<std::size_t>(r * n2 + j + 1)] = column[2 * r + 1];
@@ -91,11 +95,11 @@ std::vector<double> rows_then_columns(int n1, int n2, int sign, std::vector<doub
 // The defining double sum, in long double. Both extents are powers of two, so
 // every phase j1*k1/N1 + j2*k2/N2 is an exact multiple of 1/L, L = max(N1, N2),
 // and the angle is taken from that integer reduced mod L.
-std::vector<std::complex<long double>> direct_dft_2d(int n1, int n2, int sign, const std::vector<double>& x) {
+std::vector<std::complex<long double>> direct_dft_2d(int n1, int n2, Direction direction, const std::vector<double>& x) {
   const int big_n1 = n1;
   const int big_n2 = n2 / 2;
   const int l = std::max(big_n1, big_n2);
-  const long double s = sign < 0 ? -1.0L : 1.0L;
+  const long double s = direction == forward ? -1.0L : 1.0L;
   std::vector<std::complex<long double>> root(static_cast<std::size_t>(l));
   for (int p = 0; p < l; ++p) {
     const long double angle = 2.0L * std::numbers::pi_v<long double> * p / l;
@@ -124,8 +128,8 @@ std::vector<std::complex<double>> as_complex(const std::vector<double>& v) {
   return c;
 }
 
-std::string shape_name(int n1, int n2, int sign) {
-  return "n1=" + std::to_string(n1) + " n2=" + std::to_string(n2) + " sign=" + std::to_string(sign);
+std::string shape_name(int n1, int n2, Direction direction) {
+  return "n1=" + std::to_string(n1) + " n2=" + std::to_string(n2) + " " + name_of(direction);
 }
 
 // The strongest check of the transform: every butterfly must repeat the
@@ -136,10 +140,10 @@ TEST(ComplexFft2d, EqualsRowThenColumnTransformsBitForBit) {
   std::uint64_t seed = 20240611;
   for (int n1 = 1; n1 <= 64; n1 *= 2) {
     for (int n2 = 2; n2 <= 128; n2 *= 2) {
-      for (const int sign : {1, -1}) {
-        SCOPED_TRACE(shape_name(n1, n2, sign));
+      for (const Direction direction : both_directions) {
+        SCOPED_TRACE(shape_name(n1, n2, direction));
         const std::vector<double> x = random_values(static_cast<std::size_t>(n1 * n2), ++seed);
-        EXPECT_TRUE(bits_equal(transform_2d(n1, n2, sign, x), rows_then_columns(n1, n2, sign, x)));
+        EXPECT_TRUE(bits_equal(transform_2d(n1, n2, direction, x), rows_then_columns(n1, n2, direction, x)));
       }
     }
   }
@@ -157,12 +161,12 @@ TEST(ComplexFft2d, ExactCancellationsDifferAtMostInTheSignOfZero) {
       std::vector<double> x(static_cast<std::size_t>(n1 * n2));
       for (double& v : x) v = static_cast<double>(static_cast<int>(gen() % 5) - 2);
       {
-        SCOPED_TRACE(shape_name(n1, n2, 1));
-        EXPECT_TRUE(bits_equal(transform_2d(n1, n2, 1, x), rows_then_columns(n1, n2, 1, x)));
+        SCOPED_TRACE(shape_name(n1, n2, backward));
+        EXPECT_TRUE(bits_equal(transform_2d(n1, n2, backward, x), rows_then_columns(n1, n2, backward, x)));
       }
       {
-        SCOPED_TRACE(shape_name(n1, n2, -1));
-        EXPECT_EQ(transform_2d(n1, n2, -1, x), rows_then_columns(n1, n2, -1, x));
+        SCOPED_TRACE(shape_name(n1, n2, forward));
+        EXPECT_EQ(transform_2d(n1, n2, forward, x), rows_then_columns(n1, n2, forward, x));
       }
     }
   }
@@ -179,11 +183,11 @@ TEST(ComplexFft2d, MatchesDirectSumInLongDouble) {
   };
   std::uint64_t seed = 77;
   for (const Shape s : {Shape{8, 16}, Shape{32, 8}, Shape{4, 128}, Shape{64, 64}, Shape{16, 256}, Shape{2, 64}}) {
-    for (const int sign : {1, -1}) {
-      SCOPED_TRACE(shape_name(s.n1, s.n2, sign));
+    for (const Direction direction : both_directions) {
+      SCOPED_TRACE(shape_name(s.n1, s.n2, direction));
       const std::vector<double> x = random_values(static_cast<std::size_t>(s.n1 * s.n2), ++seed);
-      const auto actual = as_complex(transform_2d(s.n1, s.n2, sign, x));
-      const auto expected = direct_dft_2d(s.n1, s.n2, sign, x);
+      const auto actual = as_complex(transform_2d(s.n1, s.n2, direction, x));
+      const auto expected = direct_dft_2d(s.n1, s.n2, direction, x);
       const double allowed = 8.0 * log2_of(s.n1 * s.n2 / 2);
       EXPECT_TRUE(near_in_eps(std::span<const std::complex<double>>(actual),
                               std::span<const std::complex<long double>>(expected), allowed));
@@ -192,13 +196,13 @@ TEST(ComplexFft2d, MatchesDirectSumInLongDouble) {
 }
 
 TEST(ComplexFft2d, SingleValueIsUnchangedAndOnlyTheTableHeaderIsWritten) {
-  for (const int sign : {1, -1}) {
-    SCOPED_TRACE(sign);
+  for (const Direction direction : both_directions) {
+    SCOPED_TRACE(name_of(direction));
     Matrix m(1, 2);
     m.assign({2.385, -0.731});
     std::vector<int> index = {0, -7, -7};
     std::vector<double> twiddle = {-9.0};
-    complex_fft_2d(1, 2, sign, m.rows(), index.data(), twiddle.data());
+    complex_fft_2d(1, 2, direction, m.rows(), index.data(), twiddle.data());
     EXPECT_TRUE(bits_equal(m.values(), std::vector<double>{2.385, -0.731}));
     EXPECT_EQ(index, (std::vector<int>{0, 1, -7}));
     EXPECT_EQ(twiddle[0], -9.0);
@@ -211,27 +215,27 @@ TEST(ComplexFft2d, SingleValueIsUnchangedAndOnlyTheTableHeaderIsWritten) {
 TEST(ComplexFft2d, TwoByTwoIsOneSumAndDifferencePerAxis) {
   using C = std::complex<double>;
   const C a(0.3125, -1.5), b(2.25, 0.75), c(-0.875, 0.0625), d(1.125, -2.5);
-  for (const int sign : {1, -1}) {
-    SCOPED_TRACE(sign);
+  for (const Direction direction : both_directions) {
+    SCOPED_TRACE(name_of(direction));
     // One row of two values.
     Matrix row(1, 4);
     row.assign({a.real(), a.imag(), b.real(), b.imag()});
     Tables t1(4);
-    complex_fft_2d(1, 4, sign, row.rows(), t1.index.data(), t1.twiddle.data());
+    complex_fft_2d(1, 4, direction, row.rows(), t1.index.data(), t1.twiddle.data());
     EXPECT_EQ(as_complex(row.values()), (std::vector<C>{a + b, a - b}));
 
     // One column of two values.
     Matrix column(2, 2);
     column.assign({a.real(), a.imag(), c.real(), c.imag()});
     Tables t2(4);
-    complex_fft_2d(2, 2, sign, column.rows(), t2.index.data(), t2.twiddle.data());
+    complex_fft_2d(2, 2, direction, column.rows(), t2.index.data(), t2.twiddle.data());
     EXPECT_EQ(as_complex(column.values()), (std::vector<C>{a + c, a - c}));
 
     // Both: rows (a, b) and (c, d).
     Matrix both(2, 4);
     both.assign({a.real(), a.imag(), b.real(), b.imag(), c.real(), c.imag(), d.real(), d.imag()});
     Tables t3(4);
-    complex_fft_2d(2, 4, sign, both.rows(), t3.index.data(), t3.twiddle.data());
+    complex_fft_2d(2, 4, direction, both.rows(), t3.index.data(), t3.twiddle.data());
     EXPECT_EQ(as_complex(both.values()),
               (std::vector<C>{(a + b) + (c + d), (a - b) + (c - d), (a + b) - (c + d), (a - b) - (c - d)}));
   }
@@ -247,7 +251,7 @@ TEST(ComplexFft2d, EightByEightBuildsTheTablesForSixteenDoubles) {
   std::vector<int> index(6, -1);
   index[0] = 0;
   std::vector<double> twiddle(8, sentinel);
-  complex_fft_2d(8, 16, 1, m.rows(), index.data(), twiddle.data());
+  complex_fft_2d(8, 16, backward, m.rows(), index.data(), twiddle.data());
   EXPECT_EQ(index, (std::vector<int>{4, 1, 0, 4, -1, -1}));
   const double h = std::cos(std::numbers::pi / 4);
   EXPECT_TRUE(near_in_eps(std::span<const double>(twiddle.data(), 4),
@@ -261,18 +265,18 @@ TEST(ComplexFft2d, EightByEightBuildsTheTablesForSixteenDoubles) {
 // it, while any misplaced or wrongly rotated value is off by O(1).
 TEST(ComplexFft2d, ImpulsesGivePhaseRamps) {
   struct Case {
-    int j1, j2, sign;
+    int j1, j2;
+    Direction direction;
   };
-  for (const Case c : {Case{1, 0, 1}, Case{0, 1, -1}, Case{3, 5, 1}, Case{6, 3, -1}}) {
-    SCOPED_TRACE("impulse at (" + std::to_string(c.j1) + ", " + std::to_string(c.j2) + "), sign " +
-                 std::to_string(c.sign));
+  for (const Case c : {Case{1, 0, backward}, Case{0, 1, forward}, Case{3, 5, backward}, Case{6, 3, forward}}) {
+    SCOPED_TRACE("impulse at (" + std::to_string(c.j1) + ", " + std::to_string(c.j2) + "), " + name_of(c.direction));
     std::vector<double> x(128, 0.0);
     x[static_cast<std::size_t>(16 * c.j1 + 2 * c.j2)] = 1.0;
-    const auto actual = as_complex(transform_2d(8, 16, c.sign, x));
+    const auto actual = as_complex(transform_2d(8, 16, c.direction, x));
     std::vector<std::complex<long double>> expected(64);
     for (int k1 = 0; k1 < 8; ++k1) {
       for (int k2 = 0; k2 < 8; ++k2) {
-        const long double angle = c.sign * 2.0L * std::numbers::pi_v<long double> * ((c.j1 * k1 + c.j2 * k2) % 8) / 8;
+        const long double angle = fft_sign(c.direction) * 2.0L * std::numbers::pi_v<long double> * ((c.j1 * k1 + c.j2 * k2) % 8) / 8;
         expected[static_cast<std::size_t>(8 * k1 + k2)] = {std::cos(angle), std::sin(angle)};
       }
     }
@@ -280,18 +284,18 @@ TEST(ComplexFft2d, ImpulsesGivePhaseRamps) {
                             std::span<const std::complex<long double>>(expected), 2.0));
   }
   // The documented values: (h, h) in row 1 and (-h, h) in row 3 for (1, 0);
-  // (1, 0), (h, -h), (0, -1) along every row for (0, 1) and sign -1.
+  // (1, 0), (h, -h), (0, -1) along every row for (0, 1) forward.
   const double h = std::cos(std::numbers::pi / 4);
   std::vector<double> x(128, 0.0);
   x[16] = 1.0;
-  const auto down = as_complex(transform_2d(8, 16, 1, x));
+  const auto down = as_complex(transform_2d(8, 16, backward, x));
   EXPECT_NEAR(down[8 * 1 + 5].real(), h, test::eps);
   EXPECT_NEAR(down[8 * 1 + 5].imag(), h, test::eps);
   EXPECT_NEAR(down[8 * 3 + 2].real(), -h, test::eps);
   EXPECT_NEAR(down[8 * 3 + 2].imag(), h, test::eps);
   x[16] = 0.0;
   x[2] = 1.0;
-  const auto across = as_complex(transform_2d(8, 16, -1, x));
+  const auto across = as_complex(transform_2d(8, 16, forward, x));
   for (int k1 = 0; k1 < 8; ++k1) {
     SCOPED_TRACE(k1);
     EXPECT_EQ(across[static_cast<std::size_t>(8 * k1)], std::complex<double>(1.0, 0.0));
@@ -309,31 +313,14 @@ TEST(ComplexFft2d, ConstantInputGivesExactDelta) {
     int n1, n2;
   };
   for (const Shape s : {Shape{1, 2}, Shape{2, 4}, Shape{8, 16}, Shape{4, 64}, Shape{64, 8}, Shape{32, 128}}) {
-    for (const int sign : {1, -1}) {
-      SCOPED_TRACE(shape_name(s.n1, s.n2, sign));
+    for (const Direction direction : both_directions) {
+      SCOPED_TRACE(shape_name(s.n1, s.n2, direction));
       std::vector<double> x(static_cast<std::size_t>(s.n1 * s.n2), 0.0);
       for (std::size_t q = 0; q < x.size(); q += 2) x[q] = 1.0;
-      const std::vector<double> y = transform_2d(s.n1, s.n2, sign, x);
+      const std::vector<double> y = transform_2d(s.n1, s.n2, direction, x);
       EXPECT_EQ(y[0], static_cast<double>(s.n1 * (s.n2 / 2)));
       for (std::size_t q = 1; q < y.size(); ++q) ASSERT_EQ(y[q], 0.0) << "at double " << q;
     }
-  }
-}
-
-// Only whether sign is negative matters; bitwise equality shows that no other
-// code path is taken.
-TEST(ComplexFft2d, OnlyTheSignOfSignMatters) {
-  const std::vector<double> x = random_values(8 * 32, 11);
-  const std::vector<double> plus = transform_2d(8, 32, 1, x);
-  const std::vector<double> minus = transform_2d(8, 32, -1, x);
-  EXPECT_FALSE(bits_equal(plus, minus));
-  for (const int sign : {0, 5, INT_MAX}) {
-    SCOPED_TRACE(sign);
-    EXPECT_TRUE(bits_equal(transform_2d(8, 32, sign, x), plus));
-  }
-  for (const int sign : {-3, INT_MIN}) {
-    SCOPED_TRACE(sign);
-    EXPECT_TRUE(bits_equal(transform_2d(8, 32, sign, x), minus));
   }
 }
 
@@ -348,13 +335,13 @@ TEST(ComplexFft2d, ForwardThenBackwardScalesByTheNumberOfValues) {
   };
   std::uint64_t seed = 400;
   for (const Shape s : {Shape{8, 16}, Shape{1, 256}, Shape{128, 2}, Shape{16, 64}, Shape{64, 128}}) {
-    SCOPED_TRACE(shape_name(s.n1, s.n2, 1));
+    SCOPED_TRACE(shape_name(s.n1, s.n2, forward));
     const std::vector<double> x = random_values(static_cast<std::size_t>(s.n1 * s.n2), ++seed);
     Matrix m(s.n1, s.n2);
     m.assign(x);
     Tables tables(table_length(s.n1, s.n2));
-    complex_fft_2d(s.n1, s.n2, 1, m.rows(), tables.index.data(), tables.twiddle.data());
-    complex_fft_2d(s.n1, s.n2, -1, m.rows(), tables.index.data(), tables.twiddle.data());
+    complex_fft_2d(s.n1, s.n2, forward, m.rows(), tables.index.data(), tables.twiddle.data());
+    complex_fft_2d(s.n1, s.n2, backward, m.rows(), tables.index.data(), tables.twiddle.data());
     const double count = s.n1 * (s.n2 / 2);
     std::vector<double> expected(x);
     for (double& v : expected) v *= count;
@@ -376,13 +363,13 @@ TEST(ComplexFft2d, TablesFromALongerTransformAreReusedUnchanged) {
       {"complex_fft of 1024 doubles", 1024,
        [](int* index, double* twiddle) {
          std::vector<double> data = random_values(1024, 1);
-         complex_fft(1024, 1, data.data(), index, twiddle);
+         complex_fft(1024, backward, data.data(), index, twiddle);
        }},
       {"complex_fft_2d of 128 x 256", 256,
        [](int* index, double* twiddle) {
          Matrix big(128, 256);
          big.assign(random_values(128 * 256, 2));
-         complex_fft_2d(128, 256, -1, big.rows(), index, twiddle);
+         complex_fft_2d(128, 256, forward, big.rows(), index, twiddle);
        }},
   };
   struct Shape {
@@ -397,16 +384,16 @@ TEST(ComplexFft2d, TablesFromALongerTransformAreReusedUnchanged) {
     std::uint64_t seed = 900;
     for (const Shape s : {Shape{8, 16}, Shape{1, 64}, Shape{64, 2}, Shape{32, 256}, Shape{128, 4}}) {
       if (table_length(s.n1, s.n2) > builder.table_n) continue;
-      for (const int sign : {1, -1}) {
-        SCOPED_TRACE(shape_name(s.n1, s.n2, sign));
+      for (const Direction direction : both_directions) {
+        SCOPED_TRACE(shape_name(s.n1, s.n2, direction));
         const std::vector<double> x = random_values(static_cast<std::size_t>(s.n1 * s.n2), ++seed);
         Matrix m(s.n1, s.n2);
         m.assign(x);
-        complex_fft_2d(s.n1, s.n2, sign, m.rows(), tables.index.data(), tables.twiddle.data());
+        complex_fft_2d(s.n1, s.n2, direction, m.rows(), tables.index.data(), tables.twiddle.data());
         EXPECT_EQ(tables.index[0], builder.table_n / 4);
         EXPECT_EQ(tables.index[1], 1);
         EXPECT_TRUE(bits_equal(tables.twiddle, twiddle_before));
-        EXPECT_TRUE(bits_equal(m.values(), transform_2d(s.n1, s.n2, sign, x)));
+        EXPECT_TRUE(bits_equal(m.values(), transform_2d(s.n1, s.n2, direction, x)));
       }
     }
   }
@@ -422,31 +409,31 @@ TEST(ComplexFft2d, RowsAnywhereInMemoryAndPointersUntouched) {
   std::mt19937_64 gen(31);
   std::uint64_t seed = 600;
   for (const Shape s : {Shape{8, 16}, Shape{16, 32}, Shape{64, 8}, Shape{4, 128}}) {
-    for (const int sign : {1, -1}) {
-      SCOPED_TRACE(shape_name(s.n1, s.n2, sign));
+    for (const Direction direction : both_directions) {
+      SCOPED_TRACE(shape_name(s.n1, s.n2, direction));
       const std::vector<double> x = random_values(static_cast<std::size_t>(s.n1 * s.n2), ++seed);
 
-      std::vector<double*> storage(static_cast<std::size_t>(s.n1));
-      for (double*& row : storage) row = new_double_vector(s.n2);
-      std::vector<double*> rows(storage);
+      std::vector<std::vector<double>> storage(static_cast<std::size_t>(s.n1),
+                                              std::vector<double>(static_cast<std::size_t>(s.n2)));
+      std::vector<double*> rows;
+      for (std::vector<double>& row : storage) rows.push_back(row.data());
       std::shuffle(rows.begin(), rows.end(), gen);
       for (int r = 0; r < s.n1; ++r) {
         std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(r) * s.n2, s.n2, rows[static_cast<std::size_t>(r)]);
       }
       const std::vector<double*> pointers_before(rows);
       Tables tables(table_length(s.n1, s.n2));
-      complex_fft_2d(s.n1, s.n2, sign, rows.data(), tables.index.data(), tables.twiddle.data());
+      complex_fft_2d(s.n1, s.n2, direction, rows.data(), tables.index.data(), tables.twiddle.data());
       EXPECT_EQ(rows, pointers_before);
 
       std::vector<double> gathered;
       for (double* row : rows) gathered.insert(gathered.end(), row, row + s.n2);
-      for (double* row : storage) delete_double_vector(row);
 
       Matrix m(s.n1, s.n2);
       m.assign(x);
       const std::vector<double*> matrix_pointers(m.rows(), m.rows() + s.n1);
       Tables fresh(table_length(s.n1, s.n2));
-      complex_fft_2d(s.n1, s.n2, sign, m.rows(), fresh.index.data(), fresh.twiddle.data());
+      complex_fft_2d(s.n1, s.n2, direction, m.rows(), fresh.index.data(), fresh.twiddle.data());
       EXPECT_EQ(std::vector<double*>(m.rows(), m.rows() + s.n1), matrix_pointers);
       EXPECT_TRUE(bits_equal(gathered, m.values()));
     }
@@ -463,7 +450,7 @@ TEST(ComplexFft2dDetail, PermutationsReverseTheBitsOfBothIndices) {
   };
   for (int n1 = 1; n1 <= 64; n1 *= 2) {
     for (int n2 = 2; n2 <= 256; n2 *= 2) {
-      SCOPED_TRACE(shape_name(n1, n2, 0));
+      SCOPED_TRACE("n1=" + std::to_string(n1) + " n2=" + std::to_string(n2));
       const int values = n2 / 2;
       Matrix m(n1, n2);
       for (int r = 0; r < n1; ++r) {

@@ -26,8 +26,8 @@
 #include <valgrind/valgrind.h>
 #endif
 
-#include <lindhard/fft/fft.hpp>
-#include <lindhard/fft/fft_2d.hpp>
+#include <lindhard/classic/fft.hpp>
+#include <lindhard/classic/fft_2d.hpp>
 #include <lindhard/fft/fft_2d_detail.hpp>
 #include <lindhard/fft/fft_detail.hpp>
 #include "fft_test_support.hpp"

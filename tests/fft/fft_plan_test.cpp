@@ -1,6 +1,6 @@
-// The checked FFT against the raw routines it wraps (bit for bit, whatever the
-// plan's history), against the direct sum for the meaning of Direction, and
-// every refusal.
+// The checked FFT against the engine it wraps (complex_fft and complex_fft_2d on
+// tables of their own; bit for bit, whatever the plan's history), against the
+// direct sum for the meaning of Direction, and every refusal.
 #include <lindhard/fft/fft_plan.hpp>
 
 #include <gtest/gtest.h>
@@ -37,19 +37,19 @@ std::span<const double> doubles(const std::vector<cd>& v) {
 }
 
 // complex_fft on a copy, with fresh tables of exactly the documented sizes.
-std::vector<cd> raw_fft(std::vector<cd> v, int sign) {
+std::vector<cd> engine_fft(std::vector<cd> v, Direction direction) {
   const int n = static_cast<int>(2 * v.size());
   test::ExactTables tables(n);
-  complex_fft(n, sign, reinterpret_cast<double*>(v.data()), tables.index.data(), tables.twiddle.data());
+  complex_fft(n, direction, reinterpret_cast<double*>(v.data()), tables.index.data(), tables.twiddle.data());
   return v;
 }
 
-std::vector<cd> raw_fft_2d(std::vector<cd> v, std::size_t rows, std::size_t columns, int sign) {
+std::vector<cd> engine_fft_2d(std::vector<cd> v, std::size_t rows, std::size_t columns, Direction direction) {
   const int n = static_cast<int>(2 * std::max(rows, columns));
   test::ExactTables tables(n);
   std::vector<double*> row_pointers(rows);
   for (std::size_t r = 0; r < rows; ++r) row_pointers[r] = reinterpret_cast<double*>(v.data() + r * columns);
-  complex_fft_2d(static_cast<int>(rows), static_cast<int>(2 * columns), sign, row_pointers.data(),
+  complex_fft_2d(static_cast<int>(rows), static_cast<int>(2 * columns), direction, row_pointers.data(),
                  tables.index.data(), tables.twiddle.data());
   return v;
 }
@@ -64,7 +64,7 @@ TEST(FftPlan, EqualsComplexFftBitForBitForEveryLengthAndDirection) {
     for (const Direction direction : directions) {
       SCOPED_TRACE("length " + std::to_string(length) + (direction == Direction::forward ? " forward" : " backward"));
       const std::vector<cd> input = random_complex(length, rng);
-      const std::vector<cd> expected = raw_fft(input, fft_sign(direction));
+      const std::vector<cd> expected = engine_fft(input, direction);
       std::vector<cd> a = input;
       std::vector<cd> b = input;
       growing.transform(a, direction);
@@ -89,7 +89,7 @@ TEST(FftPlan, KeepsTheRawSignedZerosAfterALongerTransform) {
     for (const Direction direction : directions) {
       std::vector<cd> v = input;
       plan.transform(v, direction);
-      EXPECT_TRUE(bits_equal(doubles(v), doubles(raw_fft(input, fft_sign(direction))))) << length;
+      EXPECT_TRUE(bits_equal(doubles(v), doubles(engine_fft(input, direction)))) << length;
     }
   }
 }
@@ -105,7 +105,7 @@ TEST(FftPlan, TwoDimensionalEqualsComplexFft2dBitForBit) {
       const std::vector<cd> input = random_complex(rows * columns, rng);
       std::vector<cd> v = input;
       plan.transform_2d(v, rows, columns, direction);
-      EXPECT_TRUE(bits_equal(doubles(v), doubles(raw_fft_2d(input, rows, columns, fft_sign(direction)))));
+      EXPECT_TRUE(bits_equal(doubles(v), doubles(engine_fft_2d(input, rows, columns, direction))));
     }
   }
 }

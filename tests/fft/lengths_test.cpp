@@ -73,7 +73,7 @@ TEST(FftLengths, ComplexFftRefusesEveryNonPowerOfTwoOnEveryPath) {
     }
   }
   // The public entry point checks too (it is the same check).
-  expect_refused([](Workspace& w) { complex_fft(12, 1, w.data.data(), w.index.data(), w.twiddle.data()); },
+  expect_refused([](Workspace& w) { complex_fft(12, Direction::backward, w.data.data(), w.index.data(), w.twiddle.data()); },
                  "complex_fft", 12);
 }
 
@@ -125,7 +125,7 @@ TEST(FftLengths, TwoDimensionalRefusesEitherBadExtent) {
       Workspace w;
       std::vector<double*> rows(16, w.data.data());
       try {
-        complex_fft_2d(c.n1, c.n2, -1, rows.data(), w.index.data(), w.twiddle.data());
+        complex_fft_2d(c.n1, c.n2, Direction::forward, rows.data(), w.index.data(), w.twiddle.data());
         ADD_FAILURE() << "no exception from the public entry point";
       } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find(std::string(c.name) + " = "), std::string::npos) << e.what();
@@ -139,8 +139,8 @@ TEST(FftLengths, DegenerateValidLengthsKeepTheirBehaviour) {
   {
     Workspace w;
     const Workspace before = w;
-    complex_fft(1, 1, w.data.data(), w.index.data(), w.twiddle.data());
-    complex_fft(2, -1, w.data.data(), w.index.data(), w.twiddle.data());
+    complex_fft(1, Direction::backward, w.data.data(), w.index.data(), w.twiddle.data());
+    complex_fft(2, Direction::forward, w.data.data(), w.index.data(), w.twiddle.data());
     EXPECT_TRUE(test::bits_equal(w.data, before.data)) << "n < 4 leaves data unchanged";
   }
   for (const int nw : {0, 1, 2}) {
@@ -159,7 +159,7 @@ TEST(FftLengths, DegenerateValidLengthsKeepTheirBehaviour) {
   {
     Workspace w;
     std::vector<double*> rows(1, w.data.data());
-    complex_fft_2d(1, 2, 1, rows.data(), w.index.data(), w.twiddle.data());
+    complex_fft_2d(1, 2, Direction::backward, rows.data(), w.index.data(), w.twiddle.data());
     EXPECT_TRUE(test::bits_equal(w.data, Workspace().data)) << "a 1 x 1 transform is the identity";
   }
 }

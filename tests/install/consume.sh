@@ -14,6 +14,9 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 test ! -e "$work/prefix/include/lindhard/fft/fft_detail.hpp"
+# The original interface is installed under classic/, without its internals.
+test -e "$work/prefix/include/lindhard/classic/model.hpp"
+test ! -e "$work/prefix/include/lindhard/classic/sign_detail.hpp"
 grep -q '^BSD 3-Clause License' "$work/prefix/share/doc/lindhard/LICENSE"
 # The command line is installed when it was built (CLI11 found).
 if [[ -e $build/cli/lindhard-rpa ]]; then

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <lindhard/model/model.hpp>
+#include <lindhard/model/constants.hpp>
 
 #include "model/lindhard_oracle.hpp"
 #include "support/check.hpp"

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <lindhard/model/constants.hpp>
 #include <lindhard/model/grid.hpp>
-#include <lindhard/model/model.hpp>
 
 #include "model/lindhard_oracle.hpp"
 #include "support/check.hpp"
@@ -37,26 +37,6 @@ ModelParameters half_filling(int size, double beta) {
   return ::testing::AssertionFailure() << "error " << in_eps << " eps of (1/N) sum |term| (allowed " << allowed_eps
                                        << "): " << actual << " vs (" << static_cast<double>(expected.value.real())
                                        << "," << static_cast<double>(expected.value.imag()) << ")";
-}
-
-// The built-in functions are the default parameters under DegenerateTerms::drop.
-TEST(ParametricModel, DefaultInstanceIsTheBuiltInModelBitForBit) {
-  const ModelParameters p{};
-  const auto drop = DegenerateTerms::drop;
-  for (const complex z : {complex(0.0, PI), complex(0.0, 2 * PI), complex(0.0, 0.0), complex(1.7, 0.05)}) {
-    for (int i = 0; i < 8; ++i) {
-      for (int j = 0; j < 8; ++j) {
-        const double qx = i * momentum_step, qy = j * momentum_step;
-        const complex values[] = {bare_susceptibility(p, qx, qy, z, drop), rpa_spin_susceptibility(p, qx, qy, z, drop),
-                                  rpa_charge_susceptibility(p, qx, qy, z, drop), bare_green_function(p, qx, qy, z)};
-        const complex expected[] = {bare_susceptibility(qx, qy, z), rpa_spin_susceptibility(qx, qy, z),
-                                    rpa_charge_susceptibility(qx, qy, z), bare_green_function(qx, qy, z)};
-        ASSERT_TRUE(bits_equal(std::span(reinterpret_cast<const double*>(values), 8),
-                               std::span(reinterpret_cast<const double*>(expected), 8)))
-            << "q = (" << i << ", " << j << "), z = " << z;
-      }
-    }
-  }
 }
 
 // The sum against the long-double oracle over temperatures, sizes and band

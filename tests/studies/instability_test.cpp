@@ -8,7 +8,7 @@
 #include <string>
 
 #include <lindhard/model/filling.hpp>
-#include <lindhard/model/model.hpp>
+#include <lindhard/model/constants.hpp>
 
 namespace lindhard {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <lindhard/transforms/lattice.hpp>
 #include <lindhard/transforms/matsubara.hpp>
+#include <lindhard/transforms/typed.hpp>
 
 #include "transforms_support.hpp"
 
@@ -36,7 +36,7 @@ template <std::size_t n>
                     std::span<const double>(reinterpret_cast<const double*>(b.data()), 2 * n));
 }
 
-// With the global beta = 1 the result is the bare sum, exactly (x/1 = x*1 = x);
+// At beta = 1 the result is the bare sum, exactly (x/1 = x*1 = x);
 // at beta the same sum is then divided by beta (to times) or multiplied by it
 // (to frequencies), one rounding, so the bits are predictable.
 TEST(MatsubaraBeta, FactorsScaleWithTheInverseTemperature) {
@@ -51,22 +51,22 @@ TEST(MatsubaraBeta, FactorsScaleWithTheInverseTemperature) {
       std::array<cd, 4> freq4_unit, freq4_beta, expected4;
       std::array<cd, 5> freq5_unit, freq5_beta, expected5;
 
-      fermion_freq_to_tau(f4, tau_unit);
+      fermion_freq_to_tau(f4, tau_unit, 1.0);
       fermion_freq_to_tau(f4, tau_beta, b);
       for (std::size_t l = 0; l < 8; ++l) expected_tau[l] = tau_unit[l] / b;
       EXPECT_TRUE(same_bits(tau_beta, expected_tau)) << "fermion_freq_to_tau";
 
-      boson_freq_to_tau(f5, tau_unit);
+      boson_freq_to_tau(f5, tau_unit, 1.0);
       boson_freq_to_tau(f5, tau_beta, b);
       for (std::size_t l = 0; l < 8; ++l) expected_tau[l] = tau_unit[l] / b;
       EXPECT_TRUE(same_bits(tau_beta, expected_tau)) << "boson_freq_to_tau";
 
-      fermion_tau_to_freq(t8, freq4_unit);
+      fermion_tau_to_freq(t8, freq4_unit, 1.0);
       fermion_tau_to_freq(t8, freq4_beta, b);
       for (std::size_t n = 0; n < 4; ++n) expected4[n] = freq4_unit[n] * b;
       EXPECT_TRUE(same_bits(freq4_beta, expected4)) << "fermion_tau_to_freq";
 
-      boson_tau_to_freq(t8, freq5_unit);
+      boson_tau_to_freq(t8, freq5_unit, 1.0);
       boson_tau_to_freq(t8, freq5_beta, b);
       for (std::size_t m = 0; m < 5; ++m) expected5[m] = freq5_unit[m] * b;
       EXPECT_TRUE(same_bits(freq5_beta, expected5)) << "boson_tau_to_freq";
@@ -110,7 +110,7 @@ TEST(MatsubaraBeta, AllPointTransformsUseTheGivenBetaAtEveryPoint) {
   std::array<cd, 512> tau;
   std::copy(tau_values.begin(), tau_values.end(), tau.begin());
   std::array<cd, 320> freq{};
-  boson_tau_freq_all(tau, freq, 1, b);
+  boson_tau_to_freq_all(tau, freq, b);
   for (std::size_t site = 0; site < 64; site += 9) {
     std::array<cd, 8> one_tau;
     std::array<cd, 5> one_freq;
@@ -120,7 +120,7 @@ TEST(MatsubaraBeta, AllPointTransformsUseTheGivenBetaAtEveryPoint) {
   }
   std::array<cd, 256> ffreq{};
   std::copy_n(freq.begin(), 256, ffreq.begin());
-  fermion_tau_freq_all(tau, ffreq, -1, 0.37);
+  fermion_freq_to_tau_all(ffreq, tau, 0.37);
   for (std::size_t site = 0; site < 64; site += 7) {
     std::array<cd, 4> one_freq;
     std::array<cd, 8> one_tau;
@@ -140,9 +140,9 @@ TEST(MatsubaraBeta, RejectsInverseTemperaturesThatAreNotPositive) {
                          std::numeric_limits<double>::infinity()}) {
     SCOPED_TRACE(b);
     freq.fill(cd(3.0, 4.0));
-    EXPECT_THROW(boson_tau_freq_all(tau, freq, 1, b), std::invalid_argument);
+    EXPECT_THROW(boson_tau_to_freq_all(tau, freq, b), std::invalid_argument);
     EXPECT_EQ(freq[0], cd(3.0, 4.0));  // nothing written
-    EXPECT_THROW(fermion_tau_freq_all(tau, ffreq, -1, b), std::invalid_argument);
+    EXPECT_THROW(fermion_freq_to_tau_all(ffreq, tau, b), std::invalid_argument);
     EXPECT_THROW(boson_tau_to_freq(t8, f5, b), std::invalid_argument);
     try {
       boson_freq_to_tau(f5, t8, b);

@@ -1,6 +1,6 @@
-// The typed transforms against the raw ones they stand beside: the same bits
-// for every direction, nothing on standard output, the lattice transform for
-// any number of slices, and every refusal.
+// The typed transforms: the sign of each direction, the lattice transform for
+// any number of slices, and every refusal. (That the original interface gives
+// their bits is tests/classic/over_core_test.cpp.)
 #include <lindhard/transforms/typed.hpp>
 
 #include <gtest/gtest.h>
@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <lindhard/transforms/fixed_size.hpp>
-#include <lindhard/transforms/lattice.hpp>
 #include <lindhard/transforms/matsubara.hpp>
 #include "transforms_support.hpp"
 
@@ -28,43 +26,6 @@ constexpr Direction directions[] = {Direction::forward, Direction::backward};
 
 const char* name_of(Direction d) { return d == Direction::forward ? "forward" : "backward"; }
 
-// Runs typed(a) and raw(b) on copies of one random input and compares the bits;
-// the typed call must write nothing to standard output.
-template <class Typed, class Raw>
-void expect_same_bits(std::size_t size, std::mt19937_64& rng, Typed typed, Raw raw) {
-  const std::vector<cd> input = random_values(size, rng);
-  std::vector<cd> a = input;
-  std::vector<cd> b = input;
-  {
-    CapturedStdout out;
-    typed(a);
-    EXPECT_EQ(out.text(), "");
-  }
-  raw(b);
-  EXPECT_TRUE(bits_equal(as_doubles(a), as_doubles(b)));
-}
-
-TEST(TypedTransforms, FixedSizesEqualTheRawRoutinesBitForBit) {
-  std::mt19937_64 rng(1213);
-  for (const Direction d : directions) {
-    SCOPED_TRACE(name_of(d));
-    const int sign = d == Direction::forward ? -1 : 1;
-    for (int trial = 0; trial < 4; ++trial) {
-      expect_same_bits(
-          4, rng, [&](std::vector<cd>& v) { fourier_4(std::span<cd, 4>(v.data(), 4), d); },
-          [&](std::vector<cd>& v) { fourier_4(std::span<cd, 4>(v.data(), 4), sign); });
-      expect_same_bits(
-          16, rng, [&](std::vector<cd>& v) { fourier_16(std::span<cd, 16>(v.data(), 16), d); },
-          [&](std::vector<cd>& v) { fourier_16(std::span<cd, 16>(v.data(), 16), sign, 0); });
-      expect_same_bits(
-          16, rng, [&](std::vector<cd>& v) { fourier_16(std::span<cd, 16>(v.data(), 16), d, true); },
-          [&](std::vector<cd>& v) { fourier_16(std::span<cd, 16>(v.data(), 16), sign, 1); });
-      expect_same_bits(
-          64, rng, [&](std::vector<cd>& v) { fourier_8x8(std::span<cd, 64>(v.data(), 64), d); },
-          [&](std::vector<cd>& v) { fourier_8x8(std::span<cd, 64>(v.data(), 64), sign); });
-    }
-  }
-}
 
 // Forward is exp(-2 pi i jk/N) and backward exp(+...): a single mode at j = 1
 // lands on the phase ramp of that sign.
@@ -81,23 +42,6 @@ TEST(TypedTransforms, ForwardIsTheNegativeExponent) {
   }
 }
 
-TEST(TypedTransforms, LatticeEqualsTheRawRoutinesBitForBit) {
-  std::mt19937_64 rng(64);
-  for (const Direction d : directions) {
-    SCOPED_TRACE(name_of(d));
-    const int direction = d == Direction::forward ? 1 : -1;
-    auto typed = [&](std::vector<cd>& v) { lattice_fourier(v, d); };
-    expect_same_bits(256, rng, typed, [&](std::vector<cd>& v) {
-      lattice_fourier_fermion(std::span<cd, 256>(v.data(), 256), direction);
-    });
-    expect_same_bits(320, rng, typed, [&](std::vector<cd>& v) {
-      lattice_fourier_boson(std::span<cd, 320>(v.data(), 320), direction);
-    });
-    expect_same_bits(512, rng, typed, [&](std::vector<cd>& v) {
-      lattice_fourier_tau(std::span<cd, 512>(v.data(), 512), direction);
-    });
-  }
-}
 
 // Any number of slices: each slice against the directly evaluated 2D sum, and
 // the forward-backward round trip.
@@ -124,60 +68,6 @@ TEST(TypedTransforms, LatticeOfAnySliceCountMatchesTheDirectSum) {
   }
 }
 
-// At beta = 1 against the raw forms with the global beta, and at beta = 0.37
-// (where x * beta and x / beta differ) against the raw forms taking beta.
-TEST(TypedTransforms, TimeFrequencyAllEqualTheRawRoutinesBitForBit) {
-  std::mt19937_64 rng(88);
-  const std::vector<cd> tau = random_values(512, rng, true);
-  const std::vector<cd> fermion = random_values(256, rng);
-  const std::vector<cd> boson = random_values(320, rng);
-  for (const double b : {1.0, 0.37, 5.3}) {
-    SCOPED_TRACE("beta " + std::to_string(b));
-    auto raw_fermion = [&](std::vector<cd>& t, std::vector<cd>& f, int direction) {
-      std::span<cd, 512> ts(t.data(), 512);
-      std::span<cd, 256> fs(f.data(), 256);
-      if (b == 1.0) {
-        fermion_tau_freq_all(ts, fs, direction);
-      } else {
-        fermion_tau_freq_all(ts, fs, direction, b);
-      }
-    };
-    auto raw_boson = [&](std::vector<cd>& t, std::vector<cd>& f, int direction) {
-      std::span<cd, 512> ts(t.data(), 512);
-      std::span<cd, 320> fs(f.data(), 320);
-      if (b == 1.0) {
-        boson_tau_freq_all(ts, fs, direction);
-      } else {
-        boson_tau_freq_all(ts, fs, direction, b);
-      }
-    };
-    {
-      std::vector<cd> typed(256), raw(256), tau_copy = tau;
-      fermion_tau_to_freq_all(std::span<const cd, 512>(tau.data(), 512), std::span<cd, 256>(typed.data(), 256), b);
-      raw_fermion(tau_copy, raw, 1);
-      EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
-    }
-    {
-      std::vector<cd> typed(512), raw(512), freq_copy = fermion;
-      fermion_freq_to_tau_all(std::span<const cd, 256>(fermion.data(), 256), std::span<cd, 512>(typed.data(), 512),
-                              b);
-      raw_fermion(raw, freq_copy, -1);
-      EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
-    }
-    {
-      std::vector<cd> typed(320), raw(320), tau_copy = tau;
-      boson_tau_to_freq_all(std::span<const cd, 512>(tau.data(), 512), std::span<cd, 320>(typed.data(), 320), b);
-      raw_boson(tau_copy, raw, 1);
-      EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
-    }
-    {
-      std::vector<cd> typed(512), raw(512), freq_copy = boson;
-      boson_freq_to_tau_all(std::span<const cd, 320>(boson.data(), 320), std::span<cd, 512>(typed.data(), 512), b);
-      raw_boson(raw, freq_copy, -1);
-      EXPECT_TRUE(bits_equal(as_doubles(typed), as_doubles(raw)));
-    }
-  }
-}
 
 TEST(TypedTransforms, TimeFrequencyAllRefuseABetaThatIsNotPositiveAndFinite) {
   std::vector<cd> tau(512, cd(0.5, 0)), freq(256);

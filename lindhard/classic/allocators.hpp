@@ -1,3 +1,8 @@
+// The original fixed-size interface's array allocators, kept as they always
+// behaved. The typed core needs none of them (its scratch is its own and cannot
+// be refused); the original fourier_8x8 (classic/fixed_size.hpp) takes its
+// scratch from here.
+//
 // Heap arrays of ints and doubles in one, two and three dimensions. A matrix is
 // a row-pointer array into one contiguous element block (m[i][j] is element
 // i*n2 + j of m[0]); a cube adds a top level (cube[i][j][k] is element

@@ -1,12 +1,16 @@
-// One tight-binding band on the 8 x 8 square lattice: parameters, the values
-// derived from them, and the bare and RPA particle-hole susceptibilities.
+// The original fixed-size interface of the model, kept bit for bit over the
+// typed core (model/parametric.hpp): one tight-binding band on the 8 x 8 square
+// lattice at beta = 1 and U = 2, as named constants and global values, and the
+// bare and RPA particle-hole susceptibilities of that one model.
 #pragma once
 
 #include <complex>
 
+// PI comes from the model itself, which forms every lattice's momenta from it.
+#include <lindhard/model/constants.hpp>
+
 namespace lindhard {
 
-inline constexpr double PI = 3.141592653589793;
 inline constexpr double LATTICE_SIZE = 8.0;
 // The normalisation of every lattice sum; deliberately its own constant rather
 // than LATTICE_SIZE squared.

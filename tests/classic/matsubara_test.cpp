@@ -1,4 +1,4 @@
-#include <lindhard/transforms/matsubara.hpp>
+#include <lindhard/classic/matsubara.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include <lindhard/model/model.hpp>
-#include "transforms_support.hpp"
+#include <lindhard/classic/model.hpp>
+#include "transforms/transforms_support.hpp"
 
 namespace lindhard {
 namespace {

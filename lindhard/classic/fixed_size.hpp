@@ -1,6 +1,7 @@
-// Fixed-size in-place discrete Fourier transforms of complex values: 4 and 16
-// points in one dimension, and an 8 x 8 grid, carried out by the library's
-// power-of-two FFTs.
+// The original fixed-size interface's transforms of complex vectors and grids,
+// kept bit for bit over the typed core (transforms/typed.hpp): 4 and 16 points
+// in one dimension and an 8 x 8 grid, in place, with an int whose sign selects
+// the exponent.
 //
 // Sign convention (the FFT's): s = +1 when sign >= 0, zero included, and s = -1
 // when sign < 0. Results are in natural order. Only the 1/16 of fourier_16 with
@@ -36,7 +37,7 @@ void fourier_16(std::span<std::complex<double>, 16> values, int sign, int scale)
 
 // X[k1][k2] = sum_{j1,j2=0..7} x[j1][j2] exp(s 2 pi i (j1 k1 + j2 k2)/8), in
 // place and unnormalised, on an 8 x 8 grid stored row by row: element (p, q) at
-// position 8p + q. Scratch comes from the heap through storage/allocators.hpp,
+// position 8p + q. Scratch comes from the heap through classic/allocators.hpp,
 // so a refused allocation ends the process with status 1.
 void fourier_8x8(std::span<std::complex<double>, 64> values, int sign);
 

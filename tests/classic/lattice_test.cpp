@@ -1,4 +1,4 @@
-#include <lindhard/transforms/lattice.hpp>
+#include <lindhard/classic/lattice.hpp>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include <lindhard/model/model.hpp>
-#include "transforms_support.hpp"
-#include <lindhard/transforms/matsubara.hpp>
+#include <lindhard/classic/model.hpp>
+#include "transforms/transforms_support.hpp"
+#include <lindhard/classic/matsubara.hpp>
 
 namespace lindhard {
 namespace {

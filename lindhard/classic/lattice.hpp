@@ -1,7 +1,9 @@
-// Transforms of whole [8][8][n] lattice arrays: 64 n complex values, last index
-// fastest, element (x, y, i) at position (8x + y) n + i. (x, y) is either the
-// momentum (x, y) * momentum_step or the site (x, y); i is a Matsubara frequency
-// (n = 4 fermionic, n = 5 bosonic) or an imaginary time (n = 8), on the grids of
+// The original fixed-size interface's transforms of whole [8][8][n] lattice
+// arrays, kept bit for bit over the typed core (transforms/typed.hpp), with an
+// int direction: 64 n complex values, last index fastest, element (x, y, i) at
+// position (8x + y) n + i. (x, y) is either the momentum (x, y) * momentum_step
+// or the site (x, y); i is a Matsubara frequency (n = 4 fermionic, n = 5
+// bosonic) or an imaginary time (n = 8), on the grids of
 // transforms/matsubara.hpp.
 #pragma once
 
@@ -18,8 +20,8 @@ namespace lindhard {
 // standard output once per slice (4, 5 or 8 lines) and still transforms every
 // slice, without the 1/64: with the negative exponent when direction > 0, with
 // the positive one when direction <= 0 (INT_MIN included).
-// Each slice takes one fourier_8x8 call, with its heap scratch: a refused
-// allocation ends the process with status 1.
+// Each slice takes one fourier_8x8 call (classic/fixed_size.hpp), with its heap
+// scratch: a refused allocation ends the process with status 1.
 void lattice_fourier_fermion(std::span<std::complex<double>, 256> values, int direction);
 void lattice_fourier_boson(std::span<std::complex<double>, 320> values, int direction);
 void lattice_fourier_tau(std::span<std::complex<double>, 512> values, int direction);
@@ -40,7 +42,7 @@ void boson_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
 
 // Both all-point transforms at any inverse temperature beta (the forms above
 // use the global beta); a beta that is not positive and finite throws
-// std::invalid_argument before either array is touched.
+// std::invalid_argument before either array is touched, whatever the direction.
 void fermion_tau_freq_all(std::span<std::complex<double>, 512> tau_array,
                           std::span<std::complex<double>, 256> freq_array, int direction, double beta);
 void boson_tau_freq_all(std::span<std::complex<double>, 512> tau_array,

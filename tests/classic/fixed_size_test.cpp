@@ -1,4 +1,4 @@
-#include <lindhard/transforms/fixed_size.hpp>
+#include <lindhard/classic/fixed_size.hpp>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <lindhard/fft/fft.hpp>
-#include <lindhard/fft/fft_2d.hpp>
-#include "transforms_support.hpp"
+#include <lindhard/classic/fft.hpp>
+#include <lindhard/classic/fft_2d.hpp>
+#include "transforms/transforms_support.hpp"
 
 namespace lindhard {
 namespace {

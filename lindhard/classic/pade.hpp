@@ -1,8 +1,10 @@
-// Four-point Pade continuation by the Thiele continued fraction
+// The original fixed-size interface of the Pade continuation, kept bit for bit
+// over the typed core (continuation/pade_fraction.hpp): four points, the
+// Thiele continued fraction
 //   P(w) = a0 / (1 + a1 (w - z0) / (1 + a2 (w - z1) / (1 + a3 (w - z2)))),
 // with coefficients from the Vidberg-Serene recursion, so that P(z_k) = u_k.
-// These are the N = 4, double instance of continuation/pade_fraction.hpp,
-// without its checks; PadeFraction takes any number of points and checks them.
+// These are the N = 4, double instance of the core's recursion, without its
+// checks; PadeFraction takes any number of points and checks them.
 #pragma once
 
 #include <complex>

@@ -1,4 +1,4 @@
-#include <lindhard/model/model.hpp>
+#include <lindhard/classic/model.hpp>
 
 #include <lindhard/model/parametric.hpp>
 

@@ -1,4 +1,4 @@
-#include <lindhard/storage/allocators.hpp>
+#include <lindhard/classic/allocators.hpp>
 
 #include <cstddef>
 #include <cstdint>

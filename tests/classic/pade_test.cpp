@@ -1,4 +1,4 @@
-#include <lindhard/continuation/pade.hpp>
+#include <lindhard/classic/pade.hpp>
 
 #include <gtest/gtest.h>
 

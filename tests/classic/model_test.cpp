@@ -1,9 +1,12 @@
-#include <lindhard/model/model.hpp>
+#include <lindhard/classic/model.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <span>
+
+#include <lindhard/model/parametric.hpp>
 
 #include "support/check.hpp"
 
@@ -11,6 +14,7 @@ namespace lindhard {
 namespace {
 
 using complex = std::complex<double>;
+using test::bits_equal;
 using test::near_in_eps;
 
 // The model evaluated straight from its formula in long double: an oracle that
@@ -121,6 +125,26 @@ TEST(Model, DegenerateTermsAreDroppedOneByOne) {
     for (int qj = 0; qj < 8; ++qj) {
       const complex chi = bare_susceptibility(qi * momentum_step, qj * momentum_step, complex(0.0, 0.0));
       EXPECT_TRUE(std::isfinite(chi.real()) && std::isfinite(chi.imag())) << qi << ", " << qj;
+    }
+  }
+}
+
+// The built-in functions are the default parameters under DegenerateTerms::drop.
+TEST(Model, IsTheDefaultInstanceOfTheParametricModelBitForBit) {
+  const ModelParameters p{};
+  const auto drop = DegenerateTerms::drop;
+  for (const complex z : {complex(0.0, PI), complex(0.0, 2 * PI), complex(0.0, 0.0), complex(1.7, 0.05)}) {
+    for (int i = 0; i < 8; ++i) {
+      for (int j = 0; j < 8; ++j) {
+        const double qx = i * momentum_step, qy = j * momentum_step;
+        const complex values[] = {bare_susceptibility(p, qx, qy, z, drop), rpa_spin_susceptibility(p, qx, qy, z, drop),
+                                  rpa_charge_susceptibility(p, qx, qy, z, drop), bare_green_function(p, qx, qy, z)};
+        const complex expected[] = {bare_susceptibility(qx, qy, z), rpa_spin_susceptibility(qx, qy, z),
+                                    rpa_charge_susceptibility(qx, qy, z), bare_green_function(qx, qy, z)};
+        ASSERT_TRUE(bits_equal(std::span(reinterpret_cast<const double*>(values), 8),
+                               std::span(reinterpret_cast<const double*>(expected), 8)))
+            << "q = (" << i << ", " << j << "), z = " << z;
+      }
     }
   }
 }
