@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws every picture into one folder (`make pictures`: build/pictures):
-#  - from examples/susceptibility_map: the built-in model's chi0 and chi_s over
-#    the 8 x 8 zone at i nu_1 and the continued chi0 (scripts/pictures.gp);
+#  - from examples/susceptibility_map: the built-in model's chi0 and the RPA
+#    factors chi_s/chi0 and chi_c/chi0 over the 8 x 8 zone at i nu_1, and the
+#    continued chi0 (scripts/pictures.gp);
 #  - from lindhard-rpa's CSV: chi0 and chi_s over the 32 x 32 zone close to the
 #    instability, where the enhancement is plain, and the ordering temperature
 #    T*(U) at half filling and at one other filling (scripts/pictures-studies.gp).
@@ -35,5 +36,5 @@ interactions=$(awk 'BEGIN {for (u = 1.0; u <= 6.0001; u += 0.25) printf "%s%.2f"
 "$rpa" ordering-temperature -L 64 --energy-offset 0 --density 0.4 -U "${interactions#*2.25,}" --t-min 0.01 \
   -o "$out/ordering_n04_64.csv"
 
-gnuplot -e "dir='$out'; u='$u'; u_c='$u_c'" "$here/pictures-studies.gp"
+gnuplot -e "dir='$out'; u='$u'; u_c='$u_c'; scripts='$here'" "$here/pictures-studies.gp"
 echo "pictures in $out"
