@@ -39,3 +39,39 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
     list(APPEND LINDHARD_SAN_FLAGS -fsanitize=float-cast-overflow)
   endif()
 endif()
+
+# Code for an instruction set beyond the architecture's baseline lives in
+# translation units of its own, compiled with that set's flags and only for a
+# processor that can have it; the library reaches them after asking the
+# processor probe (lindhard/cpu). Never with FMA: fusing would change results.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x64)$")
+  set(LINDHARD_X86_64 ON)
+else()
+  set(LINDHARD_X86_64 OFF)
+endif()
+set(LINDHARD_AVX2_FLAGS -mavx2 -mno-fma)
+set(LINDHARD_AVX512_FLAGS -mavx512f -mno-fma)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Clang ties FMA to AVX-512F and drops both on -mno-fma; -ffp-contract=off
+  # still keeps it from fusing.
+  set(LINDHARD_AVX512_FLAGS -mavx512f)
+endif()
+
+# lindhard_x86_64_source(<file> <flags>...): <file>, listed in its module's
+# SOURCES, is compiled with <flags> on x86-64 and left out elsewhere (it stays
+# listed, as the house test wants every file of a module listed). The wide
+# vector types of these units pass no ABI boundary, hence -Wno-psabi.
+function(lindhard_x86_64_source file)
+  if(LINDHARD_X86_64)
+    set_source_files_properties(${file} PROPERTIES COMPILE_OPTIONS "${ARGN};-Wno-psabi")
+  else()
+    set_source_files_properties(${file} PROPERTIES HEADER_FILE_ONLY ON)
+  endif()
+endfunction()
+
+# lindhard_portable_vector_source(<file>): a unit of generic vector code built
+# everywhere at the baseline; its wider vector types (used only in code for
+# the wider units, never instantiated here) pass no ABI boundary either.
+function(lindhard_portable_vector_source file)
+  set_source_files_properties(${file} PROPERTIES COMPILE_OPTIONS "-Wno-psabi")
+endfunction()

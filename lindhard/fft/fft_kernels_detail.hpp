@@ -1,4 +1,5 @@
-// Vector paths of the one- and two-dimensional FFTs.
+// Kernels of the vector paths of the one- and two-dimensional FFTs, included
+// by the unit of each path (fft_vector128.cpp, fft_avx2.cpp, fft_avx512.cpp).
 //
 // Bit-for-bit contract. Every value is computed by exactly the operations of
 // the plain scalar butterflies (radix4_detail.hpp), on the same operands:
@@ -27,43 +28,32 @@
 // every butterfly still sees exactly the values it would see in stage order.
 //
 // The kernels are written once over the register width with the compilers'
-// generic vector types; the entry points instantiate them inside functions
-// compiled for SSE2 (baseline), AVX2 or AVX-512F, all helpers being forced
-// inline so that they take the target of the entry point.
+// generic vector types; each unit instantiates the width it is compiled for:
+// 128 bits at the baseline (SSE2 on x86-64, the same generic vectors on other
+// processors), 256 bits with AVX2, 512 with AVX-512F (x86-64 only).
+//
+// Linkage. Everything here has internal linkage (the unnamed namespace), and
+// so has radix4_detail.hpp: an inline function or template instance of
+// external linkage would be one symbol for the whole program, and the linker
+// could keep the AVX-512 unit's copy for every caller, an illegal instruction
+// on a processor without it. The test Build.IsaUnitsDefineOnlyTheirEntryPoints
+// holds the units to that.
 //
 // The AVX-512 path keeps real and imaginary parts in separate registers (the
 // split layout, below), where the scalar butterflies of radix4_detail.hpp run
 // unchanged, one per lane; the interleaved kernels serve the other paths.
+#pragma once
+
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_2d_detail.hpp>
 #include <lindhard/fft/fft_detail.hpp>
-#include <lindhard/fft/fft_vector_detail.hpp>
 #include <lindhard/fft/radix4_detail.hpp>
 
-// Wide vector types cross no ABI boundary here: every function taking or
-// returning one is inlined into an entry point compiled for its width.
-#if defined(__clang__)
-#if __has_warning("-Wpsabi")
-#pragma clang diagnostic ignored "-Wpsabi"
-#endif
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #define LINDHARD_FFT_INLINE inline __attribute__((always_inline))
-
-#if defined(__x86_64__) || defined(__i386__)
-#define LINDHARD_TARGET_AVX2 __attribute__((target("avx2")))
-#define LINDHARD_TARGET_AVX512 __attribute__((target("avx512f")))
-#else
-#define LINDHARD_TARGET_AVX2
-#define LINDHARD_TARGET_AVX512
-#endif
 
 namespace lindhard::detail {
 namespace {
@@ -803,7 +793,7 @@ LINDHARD_FFT_INLINE void store8(double* p, const V8& v) { store<4>(p, v); }
 // its own) flips it.
 LINDHARD_FFT_INLINE V8 conjugated_part(V8 v) {
   v = negate<4, true, true>(v);
-  // A memory operand: a register one would need AVX-512 in this function.
+  // A memory operand: it needs no register class of this width.
   __asm__("" : "+m"(v));
   return v;
 }
@@ -817,7 +807,10 @@ LINDHARD_FFT_INLINE void transpose8(V8* r) {
     r[i] = lo;
     r[i + 1] = hi;
   }
-  for (const int i : {0, 1, 4, 5}) {
+  // An array, not an initializer list, whose members would be inline
+  // functions of external linkage.
+  static constexpr int rows[] = {0, 1, 4, 5};
+  for (const int i : rows) {
     const V8 lo = __builtin_shufflevector(r[i], r[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
     const V8 hi = __builtin_shufflevector(r[i], r[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
     r[i] = lo;
@@ -1005,9 +998,8 @@ LINDHARD_FFT_INLINE void split_first_group_body(const double* src, int stride, d
 }
 
 template <Direction D, bool Conj, bool Special>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_first_group(const double* src, int stride, double* a,
-                                                                        int c_count, int rev_c, const double* tw,
-                                                                        int lane0 = -1, int lane1 = -1) {
+__attribute__((noinline)) void split_first_group(const double* src, int stride, double* a, int c_count, int rev_c,
+                                                 const double* tw, int lane0 = -1, int lane1 = -1) {
   split_first_group_body<D, Conj, Special>(src, stride, a, c_count, rev_c, tw, lane0, lane1);
 }
 
@@ -1096,8 +1088,7 @@ LINDHARD_FFT_INLINE void split_stage_body(double* a, int l, int b_begin, int b_e
 }
 
 template <Direction D>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_stage(double* a, int l, int b_begin, int b_end,
-                                                                  const double* tw) {
+__attribute__((noinline)) void split_stage(double* a, int l, int b_begin, int b_end, const double* tw) {
   split_stage_body<D>(a, l, b_begin, b_end, tw);
 }
 
@@ -1206,7 +1197,7 @@ LINDHARD_FFT_INLINE void split_fft_32_body(double* a, const double* tw) {
 }
 
 template <Direction D, bool Conj>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_32(double* a, const double* tw) {
+__attribute__((noinline)) void split_fft_32(double* a, const double* tw) {
   split_fft_32_body<D, Conj>(a, tw);
 }
 
@@ -1286,7 +1277,7 @@ LINDHARD_FFT_INLINE void split_fft_64_body(double* a, const double* tw) {
 }
 
 template <Direction D, bool Conj>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_64(double* a, const double* tw) {
+__attribute__((noinline)) void split_fft_64(double* a, const double* tw) {
   split_fft_64_body<D, Conj>(a, tw);
 }
 
@@ -1356,7 +1347,7 @@ LINDHARD_FFT_INLINE void split_fft_128_body(double* a, const double* tw) {
 }
 
 template <Direction D, bool Conj>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_128(double* a, const double* tw) {
+__attribute__((noinline)) void split_fft_128(double* a, const double* tw) {
   split_fft_128_body<D, Conj>(a, tw);
 }
 
@@ -1424,7 +1415,7 @@ LINDHARD_FFT_INLINE void split_fft_blocks_of_64_body(double* a, const double* tw
 }
 
 template <int Q, Direction D, bool Conj>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_blocks_of_64(double* a, const double* tw) {
+__attribute__((noinline)) void split_fft_blocks_of_64(double* a, const double* tw) {
   split_fft_blocks_of_64_body<Q, D, Conj>(a, tw);
 }
 
@@ -1453,7 +1444,7 @@ LINDHARD_FFT_INLINE void split_last_stage_body(double* a, int n, int l) {
 }
 
 template <Direction D, bool Conj>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_last_stage(double* a, int n, int l) {
+__attribute__((noinline)) void split_last_stage(double* a, int n, int l) {
   split_last_stage_body<D, Conj>(a, n, l);
 }
 
@@ -1649,8 +1640,8 @@ LINDHARD_FFT_INLINE void split_column_stage_body(double* const* a, int n1, int s
 }
 
 template <Direction D, bool In, bool Out>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_column_stage(double* const* a, int n1, int span, int j0,
-                                                                         int j1, const double* tw) {
+__attribute__((noinline)) void split_column_stage(double* const* a, int n1, int span, int j0, int j1,
+                                                  const double* tw) {
   split_column_stage_body<D, In, Out>(a, n1, span, j0, j1, tw);
 }
 
@@ -1670,7 +1661,7 @@ LINDHARD_FFT_INLINE void split_column_radix2_body(double* const* a, int span, in
 }
 
 template <bool In>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_column_radix2(double* const* a, int span, int j0, int j1) {
+__attribute__((noinline)) void split_column_radix2(double* const* a, int span, int j0, int j1) {
   split_column_radix2_body<In>(a, span, j0, j1);
 }
 
@@ -1824,7 +1815,7 @@ LINDHARD_FFT_INLINE void split_fft_8x8_body(double* const* a, int* offsets, cons
 }
 
 template <Direction D>
-LINDHARD_TARGET_AVX512 __attribute__((noinline)) void split_fft_8x8(double* const* a, int* offsets, const double* tw) {
+__attribute__((noinline)) void split_fft_8x8(double* const* a, int* offsets, const double* tw) {
   split_fft_8x8_body<D>(a, offsets, tw);
 }
 
@@ -1883,33 +1874,4 @@ LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int*
 }
 
 }  // namespace
-
-void fft_1d_sse2(int n, int sign, double* data, int* index_table, const double* twiddle_table) {
-  fft_1d<1>(n, sign, data, index_table, twiddle_table);
-}
-
-void fft_2d_sse2(int n1, int n2, int sign, double* const* a, int* index_table, const double* twiddle_table) {
-  fft_2d<1>(n1, n2, sign, a, index_table, twiddle_table);
-}
-
-
-LINDHARD_TARGET_AVX2 void fft_1d_avx2(int n, int sign, double* data, int* index_table, const double* twiddle_table) {
-  fft_1d<2>(n, sign, data, index_table, twiddle_table);
-}
-
-LINDHARD_TARGET_AVX2 void fft_2d_avx2(int n1, int n2, int sign, double* const* a, int* index_table,
-                                      const double* twiddle_table) {
-  fft_2d<2>(n1, n2, sign, a, index_table, twiddle_table);
-}
-
-LINDHARD_TARGET_AVX512 void fft_1d_avx512(int n, int sign, double* data, int* index_table,
-                                          const double* twiddle_table) {
-  fft_1d<4>(n, sign, data, index_table, twiddle_table);
-}
-
-LINDHARD_TARGET_AVX512 void fft_2d_avx512(int n1, int n2, int sign, double* const* a, int* index_table,
-                                          const double* twiddle_table) {
-  fft_2d<4>(n1, n2, sign, a, index_table, twiddle_table);
-}
-
 }  // namespace lindhard::detail

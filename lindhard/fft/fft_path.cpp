@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <lindhard/cpu/cpu.hpp>
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_detail.hpp>
 
@@ -65,20 +66,11 @@ bool fft_path_available(FftPath path) {
     case FftPath::plain:
     case FftPath::sse2:
       return true;
-#if defined(__x86_64__) || defined(__i386__)
-    // The runtime's feature check also asks the OS whether it saves the
-    // wider registers.
+    // Built for x86-64 only; elsewhere the probe finds neither.
     case FftPath::avx2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
+      return cpu_features().avx2;
     case FftPath::avx512:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx512f");
-#else
-    case FftPath::avx2:
-    case FftPath::avx512:
-      return false;
-#endif
+      return cpu_features().avx512f;
   }
   return false;
 }

@@ -5,6 +5,10 @@
 #pragma once
 
 namespace lindhard::detail {
+// Internal linkage: the vector units include this too, each compiled for its
+// own instruction set, and an inline function of external linkage would be
+// one symbol that the linker may take from the widest of them.
+namespace {
 
 // Fills the offset list of a bit-reversal permutation of n units and returns
 // l, with m = n / l offsets written: while factor*m < l, l is halved and the
@@ -306,4 +310,5 @@ inline void radix4_block(double* p, int l, int b, const double* twiddle_table) {
   }
 }
 
+}  // namespace
 }  // namespace lindhard::detail

@@ -22,6 +22,24 @@ struct GridTable {
 
 [[nodiscard]] GridTable lay_out(const BandTable& band);
 
+// The table as the vector kernels read it: plain pointers, so that a unit
+// built for a wider instruction set instantiates nothing of the standard
+// library (see grid_kernel_detail.hpp).
+struct GridView {
+  const double *e, *f, *e2, *f2;
+  int size, stride, doubled;
+};
+
+// The four lane sums of the vector path, before they are combined.
+struct GridLaneSums {
+  double re[4], im[4];
+};
+
+#if defined(__x86_64__)
+// grid_kernel_avx2.cpp: only where the processor probe finds AVX2.
+[[nodiscard]] GridLaneSums grid_lane_sums_avx2(const GridView& table, int a, int b, double z_re, double z_im);
+#endif
+
 // chi0 at q = (a, b) 2 pi/L. The order of the sum is the grid's own: term
 // (i, j) goes into lane j mod 4, rows in order, and the lanes are combined as
 // (l0 + l1) + (l2 + l3) before the division by L^2. plain_grid_point adds each
@@ -31,7 +49,7 @@ struct GridTable {
 [[nodiscard]] std::complex<double> plain_grid_point(const GridTable& table, int a, int b, std::complex<double> z,
                                                     DegenerateTerms degenerate, double beta, double tolerance);
 [[nodiscard]] std::complex<double> vector_grid_point(const GridTable& table, int a, int b, std::complex<double> z);
-// The same compiled for baseline x86-64 only, whatever the CPU has.
+// The same at the architecture's baseline, whatever the CPU has.
 [[nodiscard]] std::complex<double> baseline_grid_point(const GridTable& table, int a, int b, std::complex<double> z);
 
 }  // namespace lindhard::detail

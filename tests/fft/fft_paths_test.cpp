@@ -26,6 +26,7 @@
 #include <valgrind/valgrind.h>
 #endif
 
+#include <lindhard/cpu/cpu.hpp>
 #include <lindhard/classic/fft.hpp>
 #include <lindhard/classic/fft_2d.hpp>
 #include <lindhard/fft/fft_2d_detail.hpp>
@@ -299,6 +300,21 @@ TEST(FftPaths, PlainAndSse2AreAlwaysAvailable) {
   EXPECT_TRUE(detail::fft_path_available(FftPath::plain));
   EXPECT_TRUE(detail::fft_path_available(FftPath::sse2));
   EXPECT_TRUE(detail::fft_path_available(detail::active_fft_path()));
+}
+
+// The wide paths are there exactly where the one processor probe finds their
+// instruction sets (never off x86-64), and one of them is taken when it is.
+TEST(FftPaths, WidePathsFollowTheProcessorProbe) {
+  const detail::CpuFeatures& cpu = detail::cpu_features();
+  EXPECT_EQ(detail::fft_path_available(FftPath::avx2), cpu.avx2);
+  EXPECT_EQ(detail::fft_path_available(FftPath::avx512), cpu.avx512f);
+#if !defined(__x86_64__)
+  EXPECT_FALSE(cpu.avx2 || cpu.avx512f);
+#endif
+  const FftPath active = detail::active_fft_path();
+  if (active != FftPath::plain) {
+    EXPECT_EQ(active == FftPath::avx2 || active == FftPath::avx512, cpu.avx2);
+  }
 }
 
 }  // namespace
