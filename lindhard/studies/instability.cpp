@@ -11,12 +11,31 @@
 
 namespace lindhard {
 
+namespace {
+
+StaticGridSource local_grid(int threads) {
+  return [threads](const ModelParameters& p) {
+    GridOptions options;
+    options.degenerate = DegenerateTerms::limit;
+    options.threads = threads;
+    const std::complex<double> zero{0.0, 0.0};
+    return susceptibility_grid(p, std::span(&zero, 1), Response::bare, options);
+  };
+}
+
+}  // namespace
+
 LeadingInstability leading_instability(const ModelParameters& p, int threads) {
-  GridOptions options;
-  options.degenerate = DegenerateTerms::limit;
-  options.threads = threads;
-  const std::complex<double> zero{0.0, 0.0};
-  const auto grid = susceptibility_grid(p, std::span(&zero, 1), Response::bare, options);
+  return leading_instability(p, local_grid(threads));
+}
+
+LeadingInstability leading_instability(const ModelParameters& p, const StaticGridSource& static_grid) {
+  validate(p);
+  const auto grid = static_grid(p);
+  if (grid.size() != std::size_t(p.lattice_size) * p.lattice_size) {
+    throw std::invalid_argument("lindhard::leading_instability: the static grid has " + std::to_string(grid.size()) +
+                                " values for L = " + std::to_string(p.lattice_size));
+  }
   double largest = grid[0].real();
   for (const auto& value : grid) largest = std::max(largest, value.real());
   const double tie = largest - 4.0 * std::abs(largest) * std::numeric_limits<double>::epsilon();
@@ -36,6 +55,12 @@ LeadingInstability leading_instability(const ModelParameters& p, int threads) {
 
 std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
                                                         const OrderingOptions& options) {
+  return ordering_temperature(parameters, options, local_grid(options.threads));
+}
+
+std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
+                                                        const OrderingOptions& options,
+                                                        const StaticGridSource& static_grid) {
   validate(parameters);
   if (!(options.minimum_temperature > 0.0) || !std::isfinite(options.minimum_temperature)) {
     std::ostringstream message;
@@ -54,7 +79,7 @@ std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& p
   auto at = [&](double beta) {
     p.beta = beta;
     if (options.fixed_density) p.chemical_potential = chemical_potential_for_density(p, *options.fixed_density);
-    return leading_instability(p, options.threads);
+    return leading_instability(p, static_grid);
   };
   if (options.fixed_density) (void)chemical_potential_for_density(p, *options.fixed_density);  // checks it early
   auto unstable = [&](const LeadingInstability& found) { return u * found.static_susceptibility >= 1.0; };

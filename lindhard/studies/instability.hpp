@@ -14,7 +14,10 @@
 // exactly those.
 #pragma once
 
+#include <complex>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <lindhard/model/parametric.hpp>
 
@@ -33,6 +36,17 @@ struct LeadingInstability {
 // tie goes to the smallest i L + j, so q* is reproducible. threads as in
 // model/grid.hpp. Throws std::invalid_argument for invalid parameters.
 [[nodiscard]] LeadingInstability leading_instability(const ModelParameters& parameters, int threads = 0);
+
+// Where the studies get the static chi0 of the whole lattice from: given the
+// parameters, the values susceptibility_grid(parameters, {0}, Response::bare)
+// returns under DegenerateTerms::limit (model/grid.hpp), in its layout,
+// however they are computed -- spread over processes, for instance
+// (lindhard/mpi/). The overloads below taking one search exactly what the
+// others search, so equal grids give equal results.
+using StaticGridSource = std::function<std::vector<std::complex<double>>(const ModelParameters&)>;
+
+[[nodiscard]] LeadingInstability leading_instability(const ModelParameters& parameters,
+                                                     const StaticGridSource& static_grid);
 
 struct OrderingOptions {
   double minimum_temperature = 1e-3;  // T_min: no search below it
@@ -60,5 +74,9 @@ struct OrderingTemperature {
 // Throws std::invalid_argument for invalid parameters or options.
 [[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
                                                                       const OrderingOptions& options = {});
+// The same on grids from `static_grid` (options.threads is then not used).
+[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
+                                                                      const OrderingOptions& options,
+                                                                      const StaticGridSource& static_grid);
 
 }  // namespace lindhard

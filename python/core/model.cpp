@@ -129,6 +129,33 @@ void bind_model(py::module_& m) {
     return adopt(std::move(values), {z.size(), size, size});
   });
 
+  // The grid in shares and the studies on grids from elsewhere: what
+  // comm= (mpi4py) in lindhard/__init__.py spreads over ranks.
+  m.def("grid_point_count", [](const Parameters& p, std::size_t frequencies) {
+    return grid_point_count(p, frequencies);
+  });
+  m.def("grid_share", [](const Parameters& p, const array<complex>& z, std::size_t part, std::size_t parts,
+                         bool limit, int threads) {
+    GridOptions options;
+    options.degenerate = degenerate_of(limit);
+    options.threads = threads;
+    std::span<const complex> frequencies(z.data(), static_cast<std::size_t>(z.size()));
+    std::vector<complex> values;
+    {
+      py::gil_scoped_release unlocked;
+      values = susceptibility_grid_share(p, frequencies, GridShare{part, parts}, options);
+    }
+    const auto count = static_cast<py::ssize_t>(values.size());
+    return adopt(std::move(values), {count});
+  });
+  m.def("assemble_grid", [](const Parameters& p, const array<complex>& points, int code) {
+    std::span<const complex> values(points.data(), static_cast<std::size_t>(points.size()));
+    std::vector<complex> grid = assemble_grid(p, values, response_of(code));
+    const py::ssize_t size = p.lattice_size;
+    const auto frequencies = static_cast<py::ssize_t>(grid.size()) / (size * size);
+    return adopt(std::move(grid), {frequencies, size, size});
+  });
+
   m.def("density", [](const Parameters& p) {
     py::gil_scoped_release unlocked;
     return density(p);
@@ -145,6 +172,28 @@ void bind_model(py::module_& m) {
       found = leading_instability(p, threads);
     }
     return instability_tuple(found.critical_interaction, found);
+  });
+  // static_grid(parameters) returns the static chi0 grid as an (L, L) or
+  // flat complex128 array; called with the interpreter held.
+  auto grid_source = [](py::function static_grid) -> StaticGridSource {
+    return [static_grid](const Parameters& q) {
+      const array<complex> values = py::cast<array<complex>>(static_grid(q));
+      return std::vector<complex>(values.data(), values.data() + values.size());
+    };
+  };
+  m.def("leading_instability_with", [grid_source](const Parameters& p, py::function static_grid) {
+    const LeadingInstability found = leading_instability(p, grid_source(static_grid));
+    return instability_tuple(found.critical_interaction, found);
+  });
+  m.def("ordering_temperature_with", [grid_source](const Parameters& p, double minimum_temperature,
+                                                   std::optional<double> density,
+                                                   py::function static_grid) -> py::object {
+    OrderingOptions options;
+    options.minimum_temperature = minimum_temperature;
+    options.fixed_density = density;
+    const auto found = ordering_temperature(p, options, grid_source(static_grid));
+    if (!found) return py::none();
+    return instability_tuple(found->temperature, found->instability);
   });
   m.def("ordering_temperature", [](const Parameters& p, double minimum_temperature, std::optional<double> density,
                                    int threads) -> py::object {

@@ -328,6 +328,43 @@ _FIELDS = (
 _RESPONSES = {"chi0": 0, "chi_spin": 1, "chi_charge": 2}
 
 
+# Spreading the grid over the ranks of an mpi4py communicator: rank r of R
+# computes the grid's points r, r + R, ... (model/grid.hpp's shares), which
+# are gathered and interleaved back; each point has the same bits on any
+# rank. A failure on one rank is made known to all before any gathers, so
+# that none waits for the others forever.
+def _gathered_points(function, comm, parameters, z, limit, threads, everywhere):
+    rank, ranks = comm.Get_rank(), comm.Get_size()
+    error = None
+    share = None
+    try:
+        share = _core.grid_share(parameters, z, rank, ranks, limit, threads)
+    except Exception as e:  # passed on below, after every rank has heard of it
+        error = e
+    failed = comm.allgather(error is not None)
+    if error is not None:
+        raise error
+    if any(failed):
+        raise RuntimeError(f"{function}: rank {failed.index(True)} of {ranks} failed")
+    shares = comm.allgather(share) if everywhere else comm.gather(share, root=0)
+    if shares is None:
+        return None
+    points = _np.empty(sum(len(s) for s in shares), dtype=_np.complex128)
+    for r, s in enumerate(shares):
+        points[r::ranks] = s
+    return points
+
+
+def _static_grid_over(function, comm, threads):
+    zero = _np.zeros(1, dtype=_np.complex128)
+
+    def static_grid(parameters):
+        points = _gathered_points(function, comm, parameters, zero, True, threads, everywhere=True)
+        return _core.assemble_grid(parameters, points, 0).reshape(-1)
+
+    return static_grid
+
+
 class Model:
     """The one-band Hubbard model on an L x L square lattice.
 
@@ -489,57 +526,77 @@ class Model:
 
     # The whole zone.
 
-    def _grid(self, name, z, degenerate, threads):
+    def _grid(self, name, z, degenerate, threads, comm):
         f = f"lindhard.Model.{name}_grid"
         limit = _degenerate(f, degenerate)
         threads = _threads(f, threads)
         z = _array(f, "z", z, _np.complex128)
         if z.ndim > 1:
             raise ValueError(f"{f}: z must be a scalar or 1-D, not of shape {z.shape}")
-        grid = _core.response_grid(self._p, z.reshape(-1), _RESPONSES[name], limit, threads)
+        if comm is None:
+            grid = _core.response_grid(self._p, z.reshape(-1), _RESPONSES[name], limit, threads)
+        else:
+            points = _gathered_points(f, comm, self._p, z.reshape(-1), limit, threads, everywhere=False)
+            if points is None:
+                return None
+            grid = _core.assemble_grid(self._p, points, _RESPONSES[name])
         return grid[0] if z.ndim == 0 else grid
 
-    def chi0_grid(self, z, degenerate="drop", threads=0):
+    def chi0_grid(self, z, degenerate="drop", threads=0, comm=None):
         """chi0 at every lattice q = (i, j) 2 pi/L: complex128 of shape (L, L)
         for a scalar z, (len(z), L, L) for a 1-D z, element [..., i, j] at
         q = (i, j) 2 pi/L. The band is tabulated so that symmetry-related
-        energies are equal bit for bit; values agree with chi0() to rounding
-        away from degenerate terms (model/grid.hpp). threads=0 uses every core;
-        the result is the same whatever the count.
+        energies are equal bit for bit, and so are the values at symmetry-related
+        q; values agree with chi0() to rounding away from degenerate terms
+        (model/grid.hpp). threads=0 uses every core; the result is the same
+        whatever the count.
+
+        comm, an mpi4py communicator, spreads the work over its ranks (every
+        rank calls with the same arguments): the grid is returned on rank 0,
+        None on the others, with the bits of one process.
         """
-        return self._grid("chi0", z, degenerate, threads)
+        return self._grid("chi0", z, degenerate, threads, comm)
 
-    def chi_spin_grid(self, z, degenerate="drop", threads=0):
+    def chi_spin_grid(self, z, degenerate="drop", threads=0, comm=None):
         """chi_s over the zone, laid out as chi0_grid."""
-        return self._grid("chi_spin", z, degenerate, threads)
+        return self._grid("chi_spin", z, degenerate, threads, comm)
 
-    def chi_charge_grid(self, z, degenerate="drop", threads=0):
+    def chi_charge_grid(self, z, degenerate="drop", threads=0, comm=None):
         """chi_c over the zone, laid out as chi0_grid."""
-        return self._grid("chi_charge", z, degenerate, threads)
+        return self._grid("chi_charge", z, degenerate, threads, comm)
 
     # The instability.
 
-    def leading_instability(self, threads=0):
+    def leading_instability(self, threads=0, comm=None):
         """(u_c, (qx, qy)): the wave vector q* maximising the static chi0(q, 0)
         (degenerate terms at their limit) and the critical interaction
         u_c = 1 / chi0(q*, 0) of the spin channel at this temperature and
-        filling. The model's own hubbard_u is not used."""
-        threads = _threads("lindhard.Model.leading_instability", threads)
-        return _core.leading_instability(self._p, threads)
+        filling. The model's own hubbard_u is not used. comm (mpi4py) spreads
+        the grid over its ranks; every rank gets the result."""
+        f = "lindhard.Model.leading_instability"
+        threads = _threads(f, threads)
+        if comm is None:
+            return _core.leading_instability(self._p, threads)
+        return _core.leading_instability_with(self._p, _static_grid_over(f, comm, threads))
 
-    def ordering_temperature(self, hubbard_u=None, minimum_temperature=1e-3, density=None, threads=0):
+    def ordering_temperature(self, hubbard_u=None, minimum_temperature=1e-3, density=None, threads=0, comm=None):
         """(t_star, (qx, qy)): the highest temperature at which
         U max_q chi0(q, 0; T) = 1, with U = hubbard_u (the model's by default)
         and the model's band, and the ordering wave vector there; None when
         the paramagnet is stable down to minimum_temperature. The model's beta
         is not used. The chemical potential is the model's at every
         temperature, or, with density given (0 < density < 1), solved at every
-        temperature for that filling."""
+        temperature for that filling. comm (mpi4py) spreads each grid of the
+        search over its ranks; every rank gets the result."""
         f = "lindhard.Model.ordering_temperature"
         parameters = self._p if hubbard_u is None else self.replace(hubbard_u=_real(f, "hubbard_u", hubbard_u))._p
         density = None if density is None else _real(f, "density", density)
-        return _core.ordering_temperature(
-            parameters, _real(f, "minimum_temperature", minimum_temperature), density, _threads(f, threads)
+        minimum_temperature = _real(f, "minimum_temperature", minimum_temperature)
+        threads = _threads(f, threads)
+        if comm is None:
+            return _core.ordering_temperature(parameters, minimum_temperature, density, threads)
+        return _core.ordering_temperature_with(
+            parameters, minimum_temperature, density, _static_grid_over(f, comm, threads)
         )
 
     def continued_chi0(self, qx, qy, w, n_points=32, precision=256, full_output=False):
