@@ -4,11 +4,13 @@
 #include <complex>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include <lindhard/model/grid.hpp>
+#include <lindhard/model/lindhard_sum.hpp>
 
 #include "options.hpp"
 #include "output.hpp"
@@ -41,7 +43,6 @@ void run(const Options& o) {
   Output output(o.common.output);
   Progress progress;
   std::FILE* out = output.stream();
-  write_header(out, "grid", o.common, m, Interactions::one);
 
   std::vector<int> matsubara = o.matsubara;
   if (matsubara.empty() && o.omegas.empty()) matsubara.push_back(0);
@@ -50,38 +51,37 @@ void run(const Options& o) {
   for (const double w : o.omegas) frequencies.emplace_back(w, o.delta);
 
   const std::size_t block = std::size_t(m.lattice_size) * std::size_t(m.lattice_size);
-  const bool drop = o.degenerate == "drop";
   GridOptions options;
-  options.degenerate = drop ? DegenerateTerms::drop : DegenerateTerms::limit;
+  options.degenerate = o.degenerate == "drop" ? DegenerateTerms::drop : DegenerateTerms::limit;
   options.threads = o.common.threads;
-  const Response responses[] = {Response::bare, Response::spin, Response::charge};
-  std::vector<std::vector<complex>> values;
-  for (std::size_t r = 0; r < 3; ++r) {
-    options.progress = [&progress, r](std::size_t done, std::size_t total) {
-      progress.update(r * total + done, 3 * total);
-    };
-    values.push_back(susceptibility_grid(m, frequencies, responses[r], options));
-  }
+  options.progress = [&progress](std::size_t done, std::size_t total) { progress.update(done, total); };
+  // The lattice is summed once: the RPA responses are the library's own
+  // functions of chi0, the very ones its spin and charge grids apply.
+  const std::vector<complex> chi0 = susceptibility_grid(m, frequencies, Response::bare, options);
 
-  std::fputs(drop ? "# degenerate terms: drop (a term with an exactly zero denominator is skipped)\n"
-                  : "# degenerate terms: limit (at z = 0 a term with eps(k+q) = eps(k) to rounding is -f'(eps) = "
-                    "beta f (1 - f))\n",
-             out);
+  write_header(out, "kind,m,z_re,z_im,ix,iy,qx,qy,chi0_re,chi0_im,chi_s_re,chi_s_im,chi_c_re,chi_c_im,unstable",
+               "grid", o.common, m);
+  write_degenerate_terms(out, options.degenerate);
   std::fputs("# frequencies: matsubara rows at z = i nu_m = 2 pi m i / beta; real rows at z = omega + i delta\n", out);
-  std::fputs("kind,m,z_re,z_im,ix,iy,qx,qy,chi0_re,chi0_im,chi_s_re,chi_s_im,chi_c_re,chi_c_im\n", out);
+  std::fputs(
+      "# unstable: 1 on a static row (z = 0) past the RPA instability, where 1 - U chi0 <= 0 (chi_s) or "
+      "1 + U chi0 <= 0 (chi_c): the response printed there describes no stable paramagnet; 0 otherwise\n",
+      out);
   for (std::size_t f = 0; f < frequencies.size(); ++f) {
     const bool real_axis = f >= matsubara.size();
+    const bool static_row = frequencies[f] == complex(0.0, 0.0);
     const std::string m_text = real_axis ? "" : std::to_string(matsubara[f]);
     for (int i = 0; i < m.lattice_size; ++i) {
       for (int j = 0; j < m.lattice_size; ++j) {
-        const std::size_t at = f * block + std::size_t(i) * std::size_t(m.lattice_size) + std::size_t(j);
+        const complex bare = chi0[f * block + std::size_t(i) * std::size_t(m.lattice_size) + std::size_t(j)];
         std::fprintf(out, "%s,%s,%s,%s,%d,%d,%s,%s", real_axis ? "real" : "matsubara", m_text.c_str(),
                      number(frequencies[f].real()).c_str(), number(frequencies[f].imag()).c_str(), i, j,
                      number(momentum(m, i)).c_str(), number(momentum(m, j)).c_str());
-        for (const auto& response : values) {
-          std::fprintf(out, ",%s,%s", number(response[at].real()).c_str(), number(response[at].imag()).c_str());
+        for (const complex value : {bare, rpa_spin_of<double>(m, bare), rpa_charge_of<double>(m, bare)}) {
+          std::fprintf(out, ",%s,%s", number(value.real()).c_str(), number(value.imag()).c_str());
         }
-        std::fputc('\n', out);
+        std::fprintf(out, ",%d\n", static_row && past_instability(m.hubbard_u, bare) ? 1 : 0);
+        output.check();
       }
     }
   }
@@ -95,7 +95,7 @@ void setup_grid(CLI::App& app) {
   auto* grid = app.add_subcommand("grid",
                                   "chi0, chi_s and chi_c at every lattice q, at Matsubara or real "
                                   "frequencies (default: the static nu_0 = 0)");
-  add_model_options(*grid, o->common, Interactions::one);
+  add_model_options(*grid, o->common, Uses{});
   grid->add_option("--matsubara", o->matsubara, "bosonic Matsubara indices m of i nu_m = 2 pi m i / beta, e.g. 0,1,2")
       ->delimiter(',')
       ->default_str("0 when --omega is not given");

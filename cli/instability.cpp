@@ -20,17 +20,19 @@ void run(const Options& o) {
   const ModelParameters m = resolved_model(o.common);
   Output output(o.common.output);
   std::FILE* out = output.stream();
-  write_header(out, "instability", o.common, m, Interactions::one);
+  write_header(out, "ix,iy,qx,qy,chi0_static,critical_u,u_chi0,unstable", "instability", o.common, m);
+  write_degenerate_terms(out, DegenerateTerms::limit);  // the instability is about the Fermi-surface terms
 
   const LeadingInstability found = leading_instability(m, o.common.threads);
   std::fputs(
-      "# q* = argmax_q Re chi0(q, 0) over the lattice (degenerate terms: limit); U_c = 1 / chi0(q*, 0); "
-      "u_chi0 = U chi0(q*, 0), >= 1 means the paramagnet is unstable at this U and beta\n",
+      "# q* = argmax_q Re chi0(q, 0) over the lattice; U_c = 1 / chi0(q*, 0); u_chi0 = U chi0(q*, 0), >= 1 "
+      "means the paramagnet is unstable at this U and beta; unstable: 1 where 1 - U chi0(q*, 0) <= 0 (chi_s) or "
+      "1 + U chi0(q*, 0) <= 0 (chi_c), 0 otherwise\n",
       out);
-  std::fputs("ix,iy,qx,qy,chi0_static,critical_u,u_chi0\n", out);
-  std::fprintf(out, "%d,%d,%s,%s,%s,%s,%s\n", found.ix, found.iy, number(found.qx).c_str(), number(found.qy).c_str(),
-               number(found.static_susceptibility).c_str(), number(found.critical_interaction).c_str(),
-               number(m.hubbard_u * found.static_susceptibility).c_str());
+  std::fprintf(out, "%d,%d,%s,%s,%s,%s,%s,%d\n", found.ix, found.iy, number(found.qx).c_str(),
+               number(found.qy).c_str(), number(found.static_susceptibility).c_str(),
+               number(found.critical_interaction).c_str(), number(m.hubbard_u * found.static_susceptibility).c_str(),
+               past_instability(m.hubbard_u, found.static_susceptibility) ? 1 : 0);
   output.commit();
 }
 
@@ -39,7 +41,7 @@ void run(const Options& o) {
 void setup_instability(CLI::App& app) {
   auto o = std::make_shared<Options>();
   auto* instability = app.add_subcommand("instability", "the leading instability: q* and U_c = 1 / chi0(q*, 0)");
-  add_model_options(*instability, o->common, Interactions::one);
+  add_model_options(*instability, o->common, Uses{});
   instability->callback([o] { run(*o); });
 }
 

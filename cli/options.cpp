@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -18,15 +19,16 @@ std::string recorded_command_line = "lindhard-rpa";
 
 }  // namespace
 
-void add_model_options(CLI::App& command, ModelOptions& o, Interactions interactions) {
+void add_model_options(CLI::App& command, ModelOptions& o, Uses uses) {
   ModelParameters& m = o.model;
-  const bool list = interactions == Interactions::list;
+  o.uses = uses;
+  const bool list = uses.interactions == Interactions::list;
   command.add_option("-L,--lattice-size", m.lattice_size, "sites along each axis of the L x L lattice (L >= 1)");
-  command.add_option("--beta", m.beta, "inverse temperature 1/T (k_B = 1), > 0");
+  if (uses.beta) command.add_option("--beta", m.beta, "inverse temperature 1/T (k_B = 1), > 0");
   if (list) {
     command.add_option("-U,--hubbard-u", o.interactions, "on-site interaction U, one value or a list U1,U2,...")
         ->delimiter(',');
-  } else {
+  } else if (uses.interactions == Interactions::one) {
     command.add_option("-U,--hubbard-u", m.hubbard_u, "on-site interaction U of the RPA responses");
   }
   command.add_option("--hopping", m.hopping, "nearest-neighbour hopping t (the energy unit is |t|)");
@@ -42,11 +44,11 @@ void add_model_options(CLI::App& command, ModelOptions& o, Interactions interact
                                             "instead of --chemical-potential")
                          ->excludes(mu)
                          ->default_str("");
-  command.add_option("--threads", o.threads, "worker threads; 0 takes every core");
+  if (uses.threads) command.add_option("--threads", o.threads, "worker threads; 0 takes every core");
   command
       .add_option("-o,--output", o.output,
-                  "write the CSV to FILE instead of standard output (under a temporary name in the same "
-                  "folder, renamed once complete)")
+                  "write the CSV to FILE, - for standard output; a file is replaced only once complete (a "
+                  "symbolic link is followed), a device or FIFO written in place")
       ->type_name("FILE");
 }
 
@@ -71,11 +73,19 @@ void check_model_options(const ModelOptions& o) {
     bad("--density", "must lie strictly between 0 and 1", o.density);
   }
   if (o.threads < 0) bad("--threads", "must be 0 (every core) or more", o.threads);
+  if (o.output.empty()) bad("--output", "must name a file, or - for standard output", "''");
 }
 
 ModelParameters resolved_model(const ModelOptions& o) {
   validate(o.model);
-  return o.density_given() ? at_density(o.model, o.density) : o.model;
+  if (!o.density_given()) return o.model;
+  try {
+    return at_density(o.model, o.density);
+  } catch (const std::invalid_argument&) {
+    // The library's message quotes the double in 17 digits and names its own
+    // parameter; the user typed --density and its text.
+    bad("--density", "no chemical potential gives this filling to 1e-12 at --beta " + shortest(o.model.beta), o.density);
+  }
 }
 
 // std::numbers::pi is the double nearest pi, the library's PI, so the printed
@@ -84,8 +94,10 @@ double momentum(const ModelParameters& m, int index) {
   return index * ((2.0 * std::numbers::pi) / double(m.lattice_size));
 }
 
-void bad(const std::string& option, const std::string& what, double value) {
-  throw UsageError(option + ": " + what + ", got " + number(value));
+void bad(const std::string& option, const std::string& what, double value) { bad(option, what, shortest(value)); }
+
+void bad(const std::string& option, const std::string& what, const std::string& value) {
+  throw UsageError(option + ": " + what + ", got " + value);
 }
 
 void record_command_line(int argc, char** argv) {

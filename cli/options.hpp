@@ -11,6 +11,16 @@
 
 namespace lindhard::cli {
 
+enum class Interactions { none, one, list };
+
+// Which of the model's options a subcommand takes: only those it uses, so
+// that an option it would ignore is refused instead of silently doing nothing.
+struct Uses {
+  Interactions interactions = Interactions::one;
+  bool beta = true;     // ordering-temperature searches beta itself
+  bool threads = true;  // pade sums on one thread
+};
+
 // The model and the options around it. A subcommand that takes a list of U
 // (ordering-temperature) reads `interactions`; the others model.hubbard_u.
 struct ModelOptions {
@@ -18,16 +28,16 @@ struct ModelOptions {
   std::vector<double> interactions{ModelParameters{}.hubbard_u};
   double density = 0.5;
   int threads = 0;
-  std::string output;
+  std::string output = "-";
+  Uses uses;
   CLI::Option* density_option = nullptr;  // set by add_model_options
 
   [[nodiscard]] bool density_given() const { return density_option != nullptr && density_option->count() > 0; }
 };
 
-enum class Interactions { one, list };
-
-// Adds the model's options to a subcommand, in the order --help shows them.
-void add_model_options(CLI::App& command, ModelOptions& options, Interactions interactions);
+// Adds the model's options that `uses` names to a subcommand, in the order
+// --help shows them.
+void add_model_options(CLI::App& command, ModelOptions& options, Uses uses);
 
 // The model's options checked with their own names, before any work; the
 // library's validation stays behind them as the last word. Throws UsageError.
@@ -40,8 +50,10 @@ void check_model_options(const ModelOptions& options);
 // The lattice momentum index 2 pi / L, as every table prints it.
 [[nodiscard]] double momentum(const ModelParameters& model, int index);
 
-// Throws UsageError "OPTION: WHAT, got VALUE".
+// Throws UsageError "OPTION: WHAT, got VALUE", VALUE as the user would have
+// typed it.
 [[noreturn]] void bad(const std::string& option, const std::string& what, double value);
+[[noreturn]] void bad(const std::string& option, const std::string& what, const std::string& value);
 
 // The invocation as typed (quoted where a shell would need it), for headers.
 void record_command_line(int argc, char** argv);

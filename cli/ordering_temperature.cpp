@@ -34,7 +34,9 @@ void run(Options& o) {
   Output output(o.common.output);
   Progress progress;
   std::FILE* out = output.stream();
-  write_header(out, "ordering-temperature", o.common, o.common.model, Interactions::list);
+  write_header(out, "hubbard_u,status,temperature,beta,chemical_potential,ix,iy,qx,qy,chi0_static",
+               "ordering-temperature", o.common, o.common.model);
+  write_degenerate_terms(out, DegenerateTerms::limit);  // the criterion is about the Fermi-surface terms
 
   OrderingOptions options;
   options.minimum_temperature = o.minimum_temperature;
@@ -42,12 +44,11 @@ void run(Options& o) {
   options.threads = o.common.threads;
   if (held_density) options.fixed_density = o.common.density;
   std::fprintf(out,
-               "# T*(U): the highest T with U max_q chi0(q, 0; T) = 1 (degenerate terms: limit), bisected on beta "
-               "to a relative 1e-10 after a scan of %d points per decade down from U/4; none above T_min = %s "
-               "is status 'none'. The search holds %s fixed; the model's beta is not used.\n",
+               "# T*(U): the highest T with U max_q chi0(q, 0; T) = 1, bisected on beta to a relative 1e-10 after "
+               "a scan of %d points per decade down from U/4; none above T_min = %s is status 'none'. The search "
+               "holds %s fixed.\n",
                o.scan_points, number(o.minimum_temperature).c_str(),
                held_density ? "the density" : "chemical_potential");
-  std::fputs("hubbard_u,status,temperature,beta,chemical_potential,ix,iy,qx,qy,chi0_static\n", out);
   ModelParameters m = o.common.model;
   const auto& interactions = o.common.interactions;
   for (std::size_t n = 0; n < interactions.size(); ++n) {
@@ -63,6 +64,7 @@ void run(Options& o) {
     } else {
       std::fprintf(out, "%s,none,,,,,,,,\n", number(m.hubbard_u).c_str());
     }
+    output.check();
   }
   progress.update(interactions.size(), interactions.size());
   output.commit();
@@ -74,7 +76,7 @@ void setup_ordering_temperature(CLI::App& app) {
   auto o = std::make_shared<Options>();
   auto* ordering =
       app.add_subcommand("ordering-temperature", "the ordering temperature T*(U), for one U or a list, and q* there");
-  add_model_options(*ordering, o->common, Interactions::list);
+  add_model_options(*ordering, o->common, Uses{Interactions::list, false, true});
   ordering->add_option("--t-min", o->minimum_temperature, "lowest temperature searched, > 0");
   ordering->add_option("--scan-points", o->scan_points, "points per decade of the downward scan in T");
   ordering->callback([o] { run(*o); });

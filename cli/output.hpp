@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <complex>
 #include <cstddef>
 #include <cstdio>
 #include <stdexcept>
@@ -23,13 +24,18 @@ struct WriteError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The CSV's destination: standard output, or the file named by --output.
-// A file is written under a temporary name in its own folder and renamed over
-// the final name only once every byte has been written and flushed, so that a
-// failed or interrupted run never leaves a partial file under the name asked
-// for (nor touches a file already there). Opening throws UsageError when the
-// file cannot be created (exit 2, before any work is done); commit() throws
-// WriteError when the output could not be written in full (exit 1).
+// The CSV's destination, by what --output names ("-": standard output).
+//
+// A regular file, or a name where nothing is yet, is written under a
+// temporary name beside it and renamed over it once every byte is written
+// and synced, so that a failed or interrupted run leaves what was there (and
+// no partial file: SIGINT and SIGTERM remove it before the program dies of
+// them). A symbolic link, or a chain of them, is followed to its end, which is
+// replaced the same way: the link stays a link. Anything else (a device, a
+// FIFO) is written in place, since replacing it would destroy it for whoever
+// uses it. Opening throws UsageError when the destination cannot be used
+// (exit 2, before any work is done); check() and commit() throw WriteError
+// once a write has failed (exit 1).
 class Output {
  public:
   explicit Output(const std::string& path);
@@ -38,11 +44,17 @@ class Output {
   ~Output();
 
   [[nodiscard]] std::FILE* stream() const { return stream_; }
+  // Throws WriteError when a write so far has failed: a full disk stops the
+  // run at the row it hit, not after the last one.
+  void check() const;
   void commit();
 
  private:
-  std::string path_;
-  std::string temporary_;
+  enum class Kind { standard_output, replaced, in_place };
+  Kind kind_ = Kind::standard_output;
+  std::string path_;       // as given, for the messages
+  std::string target_;     // the file the temporary replaces
+  std::string temporary_;  // empty once committed or removed
   std::FILE* stream_ = nullptr;
 };
 
@@ -51,11 +63,27 @@ class Output {
 // stays 20 (not 2e+01).
 [[nodiscard]] std::string number(double value);
 
-// The '#' header: how the file was made, so that it can be made again. model
-// is the one computed with (mu solved for --density); with a list of U the
+// The shortest text that reads back as the same double (std::to_chars): how
+// messages quote a value, as the user would have typed it (0.3, not
+// 0.29999999999999999).
+[[nodiscard]] std::string shortest(double value);
+
+// Whether a static response is past its instability: 1 - U chi0 <= 0 (chi_s,
+// the Stoner criterion) or 1 + U chi0 <= 0 (chi_c, for U < 0), where the RPA
+// denominators no longer describe a stable paramagnet.
+[[nodiscard]] bool past_instability(double hubbard_u, std::complex<double> chi0);
+
+// The CSV's first line is its column names, then the '#' header: pandas'
+// read_csv(comment="#") and numpy's genfromtxt(names=True), which takes its
+// names from the first line whatever it is, both read the file as it is. The
+// header says how the file was made, so that it can be made again: model is
+// the one computed with (mu solved for --density); with a list of U the
 // header records the list, and a given density as held at every temperature.
-void write_header(std::FILE* out, const std::string& subcommand, const ModelOptions& options,
-                  const ModelParameters& model, Interactions interactions);
+void write_header(std::FILE* out, const char* columns, const std::string& subcommand, const ModelOptions& options,
+                  const ModelParameters& model);
+
+// The header line on the degenerate terms of the static responses.
+void write_degenerate_terms(std::FILE* out, DegenerateTerms degenerate);
 
 // A progress bar on standard error, drawn only when standard error is a
 // terminal and only once the work has taken more than a second, so that short

@@ -77,7 +77,7 @@ void run(const Options& o) {
   const ModelParameters m = resolved_model(o.common);
   Output output(o.common.output);
   std::FILE* out = output.stream();
-  write_header(out, "pade", o.common, m, Interactions::one);
+  write_header(out, "ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im", "pade", o.common, m);
 
   const int ix = o.q_index.empty() ? m.lattice_size / 2 : o.q_index[0];
   const int iy = o.q_index.empty() ? m.lattice_size / 2 : o.q_index[1];
@@ -113,13 +113,13 @@ void run(const Options& o) {
                "# causality: Im pade has the wrong sign for its side of omega = 0 at %zu of %zu frequencies "
                "(no reference needed: such a continuation is wrong there)\n",
                response.causality_violations.size(), w.size());
-  std::fputs("ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im\n", out);
   for (std::size_t p = 0; p < w.size(); ++p) {
     const complex fitted = response.continued[p];
     const complex direct = response.exact[p];
     std::fprintf(out, "%d,%d,%s,%s,%s,%s,%s,%s,%s,%s\n", ix, iy, number(qx).c_str(), number(qy).c_str(),
                  number(w[p].real()).c_str(), number(o.delta).c_str(), number(fitted.real()).c_str(),
                  number(fitted.imag()).c_str(), number(direct.real()).c_str(), number(direct.imag()).c_str());
+    output.check();
   }
   output.commit();
 }
@@ -131,7 +131,7 @@ void setup_pade(CLI::App& app) {
   auto* pade = app.add_subcommand("pade",
                                   "chi0 at one q continued to omega + i delta by the N-point Pade fraction "
                                   "through i nu_1 .. i nu_N, beside the direct sum");
-  add_model_options(*pade, o->common, Interactions::one);
+  add_model_options(*pade, o->common, Uses{Interactions::none, true, false});
   pade->add_option("--q-index", o->q_index, "q = (IX, IY) 2 pi/L as IX,IY (default: L/2,L/2, i.e. (pi, pi) for even L)")
       ->delimiter(',')
       ->expected(2)

@@ -389,13 +389,18 @@ TEST(Cli, VersionAndHelpForEverySubcommand) {
   const CliRun version = run_cli("--version");
   EXPECT_EQ(version.exit_code(), 0);
   EXPECT_EQ(version.out, "lindhard-rpa " LINDHARD_VERSION "\n");
-  for (const char* command : {"grid", "instability", "ordering-temperature", "pade"}) {
+  // Each with the model option it does not take: ordering-temperature
+  // searches beta itself, pade sums on one thread.
+  const std::pair<const char*, std::string> commands[] = {
+      {"grid", ""}, {"instability", ""}, {"ordering-temperature", "--beta"}, {"pade", "--threads"}};
+  for (const auto& [command, not_taken] : commands) {
     SCOPED_TRACE(command);
     const CliRun help = run_cli(std::string(command) + " --help");
     EXPECT_EQ(help.exit_code(), 0);
-    for (const char* option :
+    for (const std::string option :
          {"--lattice-size INT=8", "--beta FLOAT=1", "--hopping FLOAT=-1", "--next-hopping FLOAT=0",
-          "--energy-offset FLOAT=3", "--chemical-potential FLOAT=0", "--density", "--threads INT=0", "--output FILE"}) {
+          "--energy-offset FLOAT=3", "--chemical-potential FLOAT=0", "--density", "--threads INT=0", "--output FILE=-"}) {
+      if (!not_taken.empty() && option.starts_with(not_taken)) continue;
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
   }
