@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "options.hpp"
 #include "output.hpp"
+#include "ranks.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -40,9 +42,13 @@ void check(const Options& o) {
 void run(const Options& o) {
   check(o);
   const ModelParameters m = resolved_model(o.common);
-  Output output(o.common.output);
+  // Rank 0 writes; the others only compute their shares.
+  const bool root = ranks::root();
+  std::optional<Output> output;
+  ranks::together([&] {
+    if (root) output.emplace(o.common.output);
+  });
   Progress progress;
-  std::FILE* out = output.stream();
 
   std::vector<int> matsubara = o.matsubara;
   if (matsubara.empty() && o.omegas.empty()) matsubara.push_back(0);
@@ -54,10 +60,13 @@ void run(const Options& o) {
   GridOptions options;
   options.degenerate = o.degenerate == "drop" ? DegenerateTerms::drop : DegenerateTerms::limit;
   options.threads = o.common.threads;
-  options.progress = [&progress](std::size_t done, std::size_t total) { progress.update(done, total); };
+  if (root) options.progress = [&progress](std::size_t done, std::size_t total) { progress.update(done, total); };
+  const std::vector<complex> points = ranks::grid_points(m, frequencies, options);
+  if (!root) return;
   // The lattice is summed once: the RPA responses are the library's own
   // functions of chi0, the very ones its spin and charge grids apply.
-  const std::vector<complex> chi0 = susceptibility_grid(m, frequencies, Response::bare, options);
+  const std::vector<complex> chi0 = assemble_grid(m, points, Response::bare);
+  std::FILE* out = output->stream();
 
   write_header(out, "kind,m,z_re,z_im,ix,iy,qx,qy,chi0_re,chi0_im,chi_s_re,chi_s_im,chi_c_re,chi_c_im,unstable",
                "grid", o.common, m);
@@ -81,11 +90,11 @@ void run(const Options& o) {
           std::fprintf(out, ",%s,%s", number(value.real()).c_str(), number(value.imag()).c_str());
         }
         std::fprintf(out, ",%d\n", static_row && past_instability(m.hubbard_u, bare) ? 1 : 0);
-        output.check();
+        output->check();
       }
     }
   }
-  output.commit();
+  output->commit();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // instability: the leading instability, q* and U_c = 1 / chi0(q*, 0).
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <lindhard/studies/instability.hpp>
 
 #include "options.hpp"
 #include "output.hpp"
+#include "ranks.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -18,12 +20,17 @@ struct Options {
 void run(const Options& o) {
   check_model_options(o.common);
   const ModelParameters m = resolved_model(o.common);
-  Output output(o.common.output);
-  std::FILE* out = output.stream();
+  const bool root = ranks::root();
+  std::optional<Output> output;
+  ranks::together([&] {
+    if (root) output.emplace(o.common.output);
+  });
+
+  const LeadingInstability found = ranks::leading_instability(m, o.common.threads);
+  if (!root) return;
+  std::FILE* out = output->stream();
   write_header(out, "ix,iy,qx,qy,chi0_static,critical_u,u_chi0,unstable", "instability", o.common, m);
   write_degenerate_terms(out, DegenerateTerms::limit);  // the instability is about the Fermi-surface terms
-
-  const LeadingInstability found = leading_instability(m, o.common.threads);
   std::fputs(
       "# q* = argmax_q Re chi0(q, 0) over the lattice; U_c = 1 / chi0(q*, 0); u_chi0 = U chi0(q*, 0), >= 1 "
       "means the paramagnet is unstable at this U and beta; unstable: 1 where 1 - U chi0(q*, 0) <= 0 (chi_s) or "
@@ -33,7 +40,7 @@ void run(const Options& o) {
                number(found.qy).c_str(), number(found.static_susceptibility).c_str(),
                number(found.critical_interaction).c_str(), number(m.hubbard_u * found.static_susceptibility).c_str(),
                past_instability(m.hubbard_u, found.static_susceptibility) ? 1 : 0);
-  output.commit();
+  output->commit();
 }
 
 }  // namespace

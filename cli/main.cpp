@@ -19,6 +19,7 @@
 
 #include "options.hpp"
 #include "output.hpp"
+#include "ranks.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -116,19 +117,24 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace lindhard::cli;
+  // Under mpirun every rank meets the same error (or hears of another's):
+  // rank 0 alone says it, and every rank exits non-zero.
+  ranks::Session session(argc, argv);
+  auto fail = [](int status, const std::exception& error) {
+    if (ranks::root()) std::fprintf(stderr, "lindhard-rpa: %s\n", one_line(error.what()).c_str());
+    return status;
+  };
   try {
     return run(argc, argv);
+  } catch (const ranks::OtherRankFailed&) {
+    return 1;
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "lindhard-rpa: %s\n", one_line(error.what()).c_str());
-    return 2;
+    return fail(2, error);
   } catch (const std::invalid_argument& error) {
-    std::fprintf(stderr, "lindhard-rpa: %s\n", one_line(error.what()).c_str());
-    return 2;
+    return fail(2, error);
   } catch (const WriteError& error) {
-    std::fprintf(stderr, "lindhard-rpa: %s\n", one_line(error.what()).c_str());
-    return 1;
+    return fail(1, error);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "lindhard-rpa: %s\n", one_line(error.what()).c_str());
-    return 1;
+    return fail(1, error);
   }
 }

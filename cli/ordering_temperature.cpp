@@ -2,11 +2,13 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <lindhard/studies/instability.hpp>
 
 #include "options.hpp"
 #include "output.hpp"
+#include "ranks.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -31,9 +33,17 @@ void run(Options& o) {
   validate(o.common.model);
   const bool held_density = o.common.density_given();
 
-  Output output(o.common.output);
+  // Rank 0 writes; the others only compute their shares. What they would
+  // write goes to a scratch file that is never kept.
+  const bool root = ranks::root();
+  std::optional<Output> output;
+  ranks::together([&] {
+    if (root) output.emplace(o.common.output);
+  });
   Progress progress;
-  std::FILE* out = output.stream();
+  std::FILE* scratch = root ? nullptr : std::tmpfile();
+  std::FILE* out = root ? output->stream() : scratch;
+  if (out == nullptr) throw WriteError("no scratch file for the output of rank > 0");
   write_header(out, "hubbard_u,status,temperature,beta,chemical_potential,ix,iy,qx,qy,chi0_static",
                "ordering-temperature", o.common, o.common.model);
   write_degenerate_terms(out, DegenerateTerms::limit);  // the criterion is about the Fermi-surface terms
@@ -52,9 +62,9 @@ void run(Options& o) {
   ModelParameters m = o.common.model;
   const auto& interactions = o.common.interactions;
   for (std::size_t n = 0; n < interactions.size(); ++n) {
-    progress.update(n, interactions.size());
+    if (root) progress.update(n, interactions.size());
     m.hubbard_u = interactions[n];
-    const auto found = ordering_temperature(m, options);
+    const auto found = ranks::ordering_temperature(m, options);
     if (found) {
       const LeadingInstability& q = found->instability;
       std::fprintf(out, "%s,ordered,%s,%s,%s,%d,%d,%s,%s,%s\n", number(m.hubbard_u).c_str(),
@@ -64,10 +74,14 @@ void run(Options& o) {
     } else {
       std::fprintf(out, "%s,none,,,,,,,,\n", number(m.hubbard_u).c_str());
     }
-    output.check();
+    if (root) output->check();
+  }
+  if (!root) {
+    std::fclose(scratch);
+    return;
   }
   progress.update(interactions.size(), interactions.size());
-  output.commit();
+  output->commit();
 }
 
 }  // namespace

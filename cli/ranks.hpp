@@ -1,0 +1,54 @@
+// The processes a run is spread over. Started by mpirun (or any launcher that
+// says so in the environment) and built with lindhard::mpi, the grid and the
+// studies are computed in shares by every rank and gathered on rank 0, which
+// alone writes the output and the progress bar; otherwise, and always without
+// MPI, the run is one process. Results are the same bytes either way.
+#pragma once
+
+#include <complex>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include <lindhard/model/grid.hpp>
+#include <lindhard/studies/instability.hpp>
+
+namespace lindhard::cli::ranks {
+
+// MPI initialised for the lifetime of main (when launched so), finalised
+// after.
+class Session {
+ public:
+  Session(int& argc, char**& argv);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
+};
+
+// Rank 0, or the one process.
+[[nodiscard]] bool root();
+
+// Thrown on the ranks that did nothing wrong when another failed: main exits
+// non-zero without a message of its own, the failed rank having printed one.
+struct OtherRankFailed : std::runtime_error {
+  OtherRankFailed() : std::runtime_error("another rank failed") {}
+};
+
+// Runs step on every rank and then agrees: a rank whose step threw rethrows,
+// the others throw OtherRankFailed, so that a failure on one rank (a file rank
+// 0 cannot open) never leaves the others waiting in the computation.
+void together(const std::function<void()>& step);
+
+// chi0 at the grid's points on rank 0 (empty elsewhere), for assemble_grid.
+[[nodiscard]] std::vector<std::complex<double>> grid_points(const ModelParameters& parameters,
+                                                            std::span<const std::complex<double>> frequencies,
+                                                            const GridOptions& options);
+
+[[nodiscard]] LeadingInstability leading_instability(const ModelParameters& parameters, int threads);
+
+[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
+                                                                      const OrderingOptions& options);
+
+}  // namespace lindhard::cli::ranks
