@@ -32,8 +32,9 @@ struct LeadingInstability {
 
 // q* = argmax over the lattice's q of Re chi0(q, 0) (parameters' beta and mu;
 // their hubbard_u is not used). Values within 4 ulps of the maximum count as
-// ties (symmetry partners differ only by the order of their sums), and the
-// tie goes to the smallest i L + j, so q* is reproducible. threads as in
+// ties (symmetry partners are equal to the bit on the grid; q unrelated by
+// the lattice's symmetry may still agree to rounding), and the tie goes to
+// the smallest i L + j, so q* is reproducible. threads as in
 // model/grid.hpp. Throws std::invalid_argument for invalid parameters.
 [[nodiscard]] LeadingInstability leading_instability(const ModelParameters& parameters, int threads = 0);
 
