@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The library the golden bytes come from: every module of liblindhard.a
-# (lindhard/multiprecision is the separate MPFR archive).
-mapfile -t sources < <(compgen -G "lindhard/*/*.cpp" | grep -v '^lindhard/multiprecision/')
+# (lindhard/multiprecision and lindhard/mpi are archives of their own).
+mapfile -t sources < <(compgen -G "lindhard/*/*.cpp" | grep -v -E '^lindhard/(multiprecision|mpi)/')
 golden=tests/golden/golden.txt
 
 # Every unit compiled on its own with its flags, two at a time, then linked.
