@@ -11,6 +11,13 @@ if(TARGET lindhard_multiprecision)
   install(TARGETS lindhard_multiprecision EXPORT lindhardTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
+# lindhard::mpi: its consumers find MPI through the package (LINDHARD_CONFIG_MPI).
+set(LINDHARD_CONFIG_MPI OFF)
+if(TARGET lindhard_mpi)
+  install(TARGETS lindhard_mpi EXPORT lindhardTargets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set(LINDHARD_CONFIG_MPI ON)
+endif()
 install(TARGETS lindhard_report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
