@@ -4,7 +4,6 @@
 #include <complex>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <numbers>
 #include <optional>
 #include <string>
