@@ -13,7 +13,7 @@ namespace lindhard::cli::ranks {
 
 namespace {
 
-bool distributed = false;  // MPI initialised by this program
+[[maybe_unused]] bool distributed = false;  // MPI initialised by this program (never without MPI)
 
 #if defined(LINDHARD_CLI_MPI)
 // The launchers of Open MPI, MPICH and Slurm name the job's size.
