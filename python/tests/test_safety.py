@@ -52,11 +52,14 @@ def test_nothing_reaches_the_process_streams(capfd, rng):
     assert out == "" and err == ""
 
 
+# Each call must run long enough (tens of milliseconds) for the main thread to
+# be scheduled while it runs; the grid's symmetric, vectorised sum needs a
+# larger lattice for that than the scalar paths.
 LONG_WORK = {
-    "grid": lambda: lindhard.Model(lattice_size=48).chi0_grid([1j, 2j], threads=1),
+    "grid": lambda: lindhard.Model(lattice_size=192).chi0_grid([1j, 2j], threads=1),
     "chi0 array": lambda: lindhard.Model(lattice_size=200).chi0(np.linspace(0, 3, 64), 0.5, 1j),
     "chi0 scalar": lambda: lindhard.Model(lattice_size=1500).chi0(0.5, 0.5, 1j),
-    "instability": lambda: lindhard.Model(lattice_size=48).leading_instability(threads=1),
+    "instability": lambda: lindhard.Model(lattice_size=192).leading_instability(threads=1),
     "fft batch": lambda: lindhard.fft(np.ones((64, 1 << 14)), -1),
 }
 if hasattr(lindhard, "pade"):
