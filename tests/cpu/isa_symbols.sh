@@ -2,9 +2,11 @@
 # Holds the units compiled for an instruction set beyond the baseline (objects
 # named *_avx2.cpp.o or *_avx512.cpp.o) to defining nothing but their entry
 # points, global functions named after the set (fft_1d_avx2, ...): any other
-# global or weak (COMDAT) symbol would be code or data of that set that the
-# linker may keep for callers on processors without it. And holds every object
-# given to containing no fused multiply-add, which would change results.
+# global, or any weak (COMDAT) function, would be code of that set that the
+# linker may keep for callers on processors without it. Weak objects are data,
+# the same bytes from every unit: the typeinfo that UndefinedBehaviorSanitizer
+# and exceptions need, the personality routine's reference. And holds every
+# object given to containing no fused multiply-add, which would change results.
 #   isa_symbols.sh <nm> <objdump> <min ISA units> <object>[:<object>...]...
 # Fails when fewer ISA units than <min> are among the objects, so that a
 # renamed unit cannot pass unchecked.
@@ -26,7 +28,9 @@ for object in "${objects[@]}"; do
     units=$((units + 1))
     while read -r _ type symbol; do
       demangled=$(echo "$symbol" | c++filt)
-      if [[ $type == [WwVvu] ]]; then
+      if [[ $type == [Vvu] ]]; then
+        continue
+      elif [[ $type == [Ww] ]]; then
         echo "isa_symbols: $name defines the weak symbol $demangled"
         status=1
       elif [[ $type != T || ! $demangled =~ _${isa}\( ]]; then
