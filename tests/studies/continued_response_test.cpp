@@ -89,7 +89,8 @@ TEST(ContinuedChi0Builtin, ReproducesTheRationalChi0InEitherType) {
     double bound;
   };
   const Case cases[] = {{"double", &continued_chi0<double>, 53, 1e-8},
-                        {"long double", &continued_chi0<long double>, 64, 3e-12}};
+                        {"long double", &continued_chi0<long double>, std::numeric_limits<long double>::digits,
+                         3e-12}};  // 64 bits on x86, 113 on aarch64
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     const ContinuedResponse r = c.run(p, qx, qy, 2 * poles, w);
