@@ -16,6 +16,8 @@
 #include <tuple>
 #include <vector>
 
+#include "signals.hpp"
+
 namespace lindhard::python {
 
 namespace py = pybind11;
@@ -46,8 +48,10 @@ inline std::vector<py::ssize_t> shape_of(const py::array& a) { return {a.shape()
 
 // out[i] = f(in[i]...) over 1-D arrays of one length, with the interpreter
 // free to run other threads meanwhile. f may throw; the exception reaches
-// Python once the lock is held again.
-template <class R, class F, class... A>
+// Python once the lock is held again. Signals are polled every CheckEvery
+// elements (signals.hpp): 1 where one element is a lattice sum, more where it
+// costs little beside the clock.
+template <class R, std::size_t CheckEvery = 1024, class F, class... A>
 array<R> map_elements(const char* function, F f, const array<A>&... in) {
   const py::ssize_t n = (in.size(), ...);
   if (((in.ndim() != 1 || in.size() != n) || ...)) {
@@ -57,9 +61,11 @@ array<R> map_elements(const char* function, F f, const array<A>&... in) {
   R* o = out.mutable_data();
   const auto pointers = std::make_tuple(in.data()...);
   {
+    SignalCheck interrupted(CheckEvery);
     py::gil_scoped_release unlocked;
     for (py::ssize_t i = 0; i < n; ++i) {
       o[i] = std::apply([&](const A*... p) { return f(p[i]...); }, pointers);
+      interrupted();
     }
   }
   return out;

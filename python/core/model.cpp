@@ -1,9 +1,10 @@
 // The model, its response over the zone, the filling and the instability.
 // Every function takes a validated Parameters object; the array forms loop
 // over 1-D arrays of one length (the Python layer broadcasts), with the
-// interpreter released.
+// interpreter released; the long ones poll for Ctrl-C (signals.hpp).
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include <pybind11/complex.h>
@@ -49,6 +50,26 @@ array<complex> adopt(std::vector<complex>&& values, std::vector<py::ssize_t> sha
   py::capsule owner(owned.get(), [](void* p) { delete static_cast<std::vector<complex>*>(p); });
   owned.release();
   return array<complex>(std::move(shape), data, owner);
+}
+
+// Grid options whose progress polls for signals (signals.hpp); `check` must
+// outlive the computation.
+GridOptions interruptible(DegenerateTerms degenerate, int threads, SignalCheck& check) {
+  GridOptions options;
+  options.degenerate = degenerate;
+  options.threads = threads;
+  options.progress = [&check](std::size_t, std::size_t) { check(); };
+  return options;
+}
+
+// The studies' static grid, as their own overloads taking a thread count
+// compute it, polling for signals as it goes.
+StaticGridSource interruptible_static_grid(int threads, SignalCheck& check) {
+  return [threads, &check](const Parameters& q) {
+    const complex zero{0.0, 0.0};
+    return susceptibility_grid(q, std::span(&zero, 1), Response::bare,
+                               interruptible(DegenerateTerms::limit, threads, check));
+  };
 }
 
 py::object instability_tuple(double value, const LeadingInstability& instability) {
@@ -108,16 +129,15 @@ void bind_model(py::module_& m) {
                        const array<complex>& z, int code, bool limit) {
     const Response response = response_of(code);
     const DegenerateTerms d = degenerate_of(limit);
-    return map_elements<complex>(
+    return map_elements<complex, 1>(
         "lindhard.Model.chi0", [&p, response, d](double x, double y, complex w) { return response_at(p, response, x, y, w, d); },
         qx, qy, z);
   });
 
   m.def("response_grid", [](const Parameters& p, const array<complex>& z, int code, bool limit, int threads) {
     if (z.ndim() != 1) value_error("lindhard.Model.chi0_grid: z must be a scalar or 1-D");
-    GridOptions options;
-    options.degenerate = degenerate_of(limit);
-    options.threads = threads;
+    SignalCheck check;
+    const GridOptions options = interruptible(degenerate_of(limit), threads, check);
     const Response kind = response_of(code);
     std::span<const complex> frequencies(z.data(), static_cast<std::size_t>(z.size()));
     std::vector<complex> values;
@@ -166,10 +186,11 @@ void bind_model(py::module_& m) {
   });
 
   m.def("leading_instability", [](const Parameters& p, int threads) {
+    SignalCheck check;
     LeadingInstability found;
     {
       py::gil_scoped_release unlocked;
-      found = leading_instability(p, threads);
+      found = leading_instability(p, interruptible_static_grid(threads, check));
     }
     return instability_tuple(found.critical_interaction, found);
   });
@@ -201,10 +222,11 @@ void bind_model(py::module_& m) {
     options.minimum_temperature = minimum_temperature;
     options.threads = threads;
     options.fixed_density = density;
+    SignalCheck check;
     std::optional<OrderingTemperature> found;
     {
       py::gil_scoped_release unlocked;
-      found = ordering_temperature(p, options);
+      found = ordering_temperature(p, options, interruptible_static_grid(threads, check));
     }
     if (!found) return py::none();
     return instability_tuple(found->temperature, found->instability);
