@@ -143,20 +143,20 @@ def _broadcast(function, kernel, arguments):
 # as numpy's do.
 
 
-def fft(a, sign):
+def fft(a, sign=-1):
     """X_k = sum_j a_j exp(sign 2 pi i jk/N) along the last axis, unnormalised.
 
-    sign is -1 (numpy.fft.fft) or +1 (N times numpy.fft.ifft). N must be a
+    sign is -1 (numpy.fft.fft, the default) or +1 (N times numpy.fft.ifft). N must be a
     power of two. Bit for bit the library's complex_fft. Returns a new
     complex128 array of a's shape.
     """
     return _core.fft(_array("lindhard.fft", "a", a, _np.complex128), _sign("lindhard.fft", sign))
 
 
-def fft2(a, sign):
+def fft2(a, sign=-1):
     """The 2-D transform of the last two axes, unnormalised (sign as in fft).
 
-    sign=-1 is numpy.fft.fft2; both extents must be powers of two. Bit for bit
+    sign=-1, the default, is numpy.fft.fft2; both extents must be powers of two. Bit for bit
     the library's complex_fft_2d.
     """
     return _core.fft2(_array("lindhard.fft2", "a", a, _np.complex128), _sign("lindhard.fft2", sign))

@@ -45,6 +45,14 @@ def test_fft2_matches_numpy_and_the_raw_routine(rng, shape, sign):
     assert error_in_eps(ours, expected) <= 8 * max(np.log2(a.size), 1)
 
 
+@pytest.mark.parametrize("transform, shape", [(lindhard.fft, (3, 64)), (lindhard.fft2, (2, 16, 32))])
+def test_default_sign_is_numpys(rng, transform, shape):
+    a = random_complex(rng, shape)
+    assert same_bits(transform(a), transform(a, -1))
+    reference = np.fft.fft(a) if transform is lindhard.fft else np.fft.fft2(a)
+    assert error_in_eps(transform(a), reference) <= 8 * np.log2(np.prod(shape[1:]))
+
+
 def test_leading_axes_are_batches(rng):
     a = random_complex(rng, (3, 2, 16))
     out = lindhard.fft(a, -1)
