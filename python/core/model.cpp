@@ -82,6 +82,8 @@ void bind_continued_response(py::module_& m);  // continuation.cpp
 
 void bind_model(py::module_& m) {
   m.attr("MAX_LATTICE_SIZE") = MAX_LATTICE_SIZE;
+  // The defaults the Python layer offers are the library's own.
+  m.attr("DEFAULT_DEGENERATE") = GridOptions{}.degenerate == DegenerateTerms::limit ? "limit" : "drop";
   bind_continued_response(m);
 
   py::class_<Parameters>(m, "Parameters")
@@ -100,6 +102,7 @@ void bind_model(py::module_& m) {
       .def_readonly("next_hopping", &Parameters::next_hopping)
       .def_readonly("energy_offset", &Parameters::energy_offset)
       .def_readonly("chemical_potential", &Parameters::chemical_potential);
+  m.def("default_parameters", [] { return Parameters{}; });
 
   // Scalar forms: one call, no arrays, for the small calls of scripts.
   m.def("band_energy_scalar", [](const Parameters& p, double kx, double ky) { return band_energy(p, kx, ky); });

@@ -7,7 +7,8 @@ in, a scalar out; arrays in, an array of the broadcast shape out. Arguments are
 converted to float64 or complex128 only where numpy calls the cast safe;
 anything else raises TypeError, and values outside a function's domain raise
 ValueError, each naming the argument and the value. Long computations release
-the interpreter's lock, so other Python threads run meanwhile.
+the interpreter's lock, so other Python threads run meanwhile, and Ctrl-C
+stops them (KeyboardInterrupt) within a fraction of a second.
 
 Conventions (README's conventions table): sign=-1 is exp(-2 pi i jk/N), which
 is numpy.fft.fft; no transform normalises except where stated; chi0 carries no
@@ -16,6 +17,7 @@ sign in front and no spin factor, so chi_s = chi0 / (1 - U chi0).
 
 import numbers as _numbers
 import operator as _operator
+import warnings as _warnings
 
 import numpy as _np
 
@@ -313,6 +315,47 @@ def matsubara_frequencies(beta, count, statistics="fermion"):
     return _core.matsubara_frequencies(_real(f, "beta", beta), count, _statistics(f, statistics))
 
 
+# The meshes results live on: the grid's momenta, the Matsubara frequencies
+# (matsubara_frequencies above) and the path through the zone's corners.
+
+__all__ += ["grid_momenta", "high_symmetry_path"]
+
+
+def _lattice_size(function, value):
+    size = _int(function, "lattice_size", value)
+    if not 1 <= size <= _core.MAX_LATTICE_SIZE:
+        raise ValueError(f"{function}: lattice_size = {size} is outside 1 .. {_core.MAX_LATTICE_SIZE}")
+    return size
+
+
+def grid_momenta(lattice_size):
+    """q_i = 2 pi i/L for i = 0 .. L-1, float64: the momenta along each axis of
+    the grids (chi0_grid's element [..., i, j] is at q = (q_i, q_j)), bit for
+    bit the q of leading_instability."""
+    size = _lattice_size("lindhard.grid_momenta", lattice_size)
+    # The library's step, (2 pi)/L, times the index: the same two roundings.
+    return _np.arange(size, dtype=_np.float64) * ((2.0 * _np.pi) / size)
+
+
+def high_symmetry_path(points_per_segment):
+    """(qx, qy, distance): the path Gamma (0, 0) -> X (pi, 0) -> M (pi, pi) ->
+    Gamma, points_per_segment = n points on each segment from its start
+    (evenly spaced, the end left to the next segment) and Gamma again at the
+    end, 3n + 1 float64 values each; distance is the length along the path
+    from Gamma, so plot against it. The corners are at indices 0, n, 2n and
+    3n, at distances 0, pi, 2 pi and (2 + sqrt 2) pi."""
+    f = "lindhard.high_symmetry_path"
+    n = _int(f, "points_per_segment", points_per_segment)
+    if n < 1:
+        raise ValueError(f"{f}: points_per_segment = {n} must be at least 1")
+    t = _np.arange(n, dtype=_np.float64) / n
+    pi = _np.pi
+    qx = _np.concatenate([pi * t, _np.full(n, pi), pi * (1.0 - t), [0.0]])
+    qy = _np.concatenate([_np.zeros(n), pi * t, pi * (1.0 - t), [0.0]])
+    distance = _np.concatenate([pi * t, pi + pi * t, 2.0 * pi + _np.sqrt(2.0) * pi * t, [(2.0 + _np.sqrt(2.0)) * pi]])
+    return qx, qy, distance
+
+
 # The model.
 
 _FIELDS = (
@@ -326,6 +369,11 @@ _FIELDS = (
 )
 
 _RESPONSES = {"chi0": 0, "chi_spin": 1, "chi_charge": 2}
+
+# The library's defaults, read from it rather than written again here: the
+# built-in model's parameters and the degenerate terms of its static response.
+_LIBRARY = _core.default_parameters()
+_DEGENERATE = _core.DEFAULT_DEGENERATE
 
 
 # Spreading the grid over the ranks of an mpi4py communicator: rank r of R
@@ -355,6 +403,35 @@ def _gathered_points(function, comm, parameters, z, limit, threads, everywhere):
     return points
 
 
+_PAST_INSTABILITY = {
+    "chi_spin": ("spin", "1 - U chi0 <= 0"),
+    "chi_charge": ("charge", "1 + U chi0 <= 0"),
+}
+
+
+def _warn_past_instability(function, name, hubbard_u, values, static):
+    """A RuntimeWarning when a static value of an RPA response lies past its
+    instability; static marks (broadcasting over values) where z = 0."""
+    if name not in _PAST_INSTABILITY or not _np.any(static):
+        return
+    # At z = 0 chi0 is real and non-negative (each term is [f(a) - f(b)] / (b - a)
+    # with f decreasing, or -f' >= 0), so chi0 / (1 -+ U chi0) is negative
+    # exactly where the denominator is, and not finite where it is zero.
+    values = _np.asarray(values)
+    static = _np.broadcast_to(static, values.shape)
+    past = static & ~(_np.isfinite(values) & (values.real >= 0))
+    count = int(_np.count_nonzero(past))
+    if count:
+        channel, criterion = _PAST_INSTABILITY[name]
+        _warnings.warn(
+            f"{function}: the static RPA {channel} response is past its instability ({criterion}) "
+            f"at {count} of {int(_np.count_nonzero(static))} static values (U = {hubbard_u!r}); "
+            "it is not a physical response there",
+            RuntimeWarning,
+            stacklevel=4,
+        )
+
+
 def _static_grid_over(function, comm, threads):
     zero = _np.zeros(1, dtype=_np.complex128)
 
@@ -372,7 +449,8 @@ class Model:
     momenta k = (i, j) 2 pi/L, with t = hopping, t' = next_hopping, offset =
     energy_offset and mu = chemical_potential; beta is the inverse temperature
     and hubbard_u the U of the RPA responses. The defaults are the library's
-    built-in model, whose results the methods reproduce bit for bit.
+    built-in model, whose results the methods reproduce bit for bit (with
+    degenerate="drop", the built-in routines' rule at z = 0).
 
     The parameters are read-only attributes; replace(...) gives a model with
     some of them changed. Invalid values (not finite, lattice_size outside
@@ -383,13 +461,13 @@ class Model:
 
     def __init__(
         self,
-        lattice_size=8,
-        beta=1.0,
-        hubbard_u=2.0,
-        hopping=-1.0,
-        next_hopping=0.0,
-        energy_offset=3.0,
-        chemical_potential=0.0,
+        lattice_size=_LIBRARY.lattice_size,
+        beta=_LIBRARY.beta,
+        hubbard_u=_LIBRARY.hubbard_u,
+        hopping=_LIBRARY.hopping,
+        next_hopping=_LIBRARY.next_hopping,
+        energy_offset=_LIBRARY.energy_offset,
+        chemical_potential=_LIBRARY.chemical_potential,
     ):
         f = "lindhard.Model"
         self._p = _core.Parameters(
@@ -494,30 +572,39 @@ class Model:
         response = _RESPONSES[name]
         scalars = _scalars((qx, qy), (z,))
         if scalars is not None:
-            return _core.response_scalar(self._p, *scalars, response, limit)
-        return _broadcast(
-            f,
-            lambda x, y, w: _core.response(self._p, x, y, w, response, limit),
-            [("qx", qx, _np.float64), ("qy", qy, _np.float64), ("z", z, _np.complex128)],
-        )
+            values = _core.response_scalar(self._p, *scalars, response, limit)
+            static = scalars[2] == 0
+        else:
+            values = _broadcast(
+                f,
+                lambda x, y, w: _core.response(self._p, x, y, w, response, limit),
+                [("qx", qx, _np.float64), ("qy", qy, _np.float64), ("z", z, _np.complex128)],
+            )
+            static = _np.asarray(z) == 0
+        _warn_past_instability(f, name, self.hubbard_u, values, static)
+        return values
 
-    def chi0(self, qx, qy, z, degenerate="drop"):
+    def chi0(self, qx, qy, z, degenerate=_DEGENERATE):
         """The Lindhard bubble chi0(q, z) = (1/L^2) sum_k [f(eps(k+q)) - f(eps(k))] / (z - eps(k+q) + eps(k)).
 
         z is any complex frequency: i nu_m = 2 pi i m / beta on the imaginary
-        axis, omega + i delta just above the real one. degenerate="drop" skips
-        a term whose denominator is exactly zero (the library's rule);
-        degenerate="limit" replaces it at z = 0 by its limit -f'(eps), the
-        static response the Stoner criterion needs.
+        axis, omega + i delta just above the real one. degenerate="limit" (the
+        default, the library's) takes a term whose two energies agree at z = 0
+        at its limit -f'(eps): the physical static response, the one the
+        Stoner criterion needs. degenerate="drop" skips a term whose
+        denominator is exactly zero, the rule of the original fixed-size
+        routines. Away from z = 0 the two agree.
         """
         return self._response("chi0", qx, qy, z, degenerate)
 
-    def chi_spin(self, qx, qy, z, degenerate="drop"):
-        """The RPA spin response chi0 / (1 - U chi0)."""
+    def chi_spin(self, qx, qy, z, degenerate=_DEGENERATE):
+        """The RPA spin response chi0 / (1 - U chi0). A RuntimeWarning says
+        when a static value (z = 0) lies past the instability, 1 - U chi0 <= 0."""
         return self._response("chi_spin", qx, qy, z, degenerate)
 
-    def chi_charge(self, qx, qy, z, degenerate="drop"):
-        """The RPA charge response chi0 / (1 + U chi0)."""
+    def chi_charge(self, qx, qy, z, degenerate=_DEGENERATE):
+        """The RPA charge response chi0 / (1 + U chi0). A RuntimeWarning says
+        when a static value (z = 0) lies past the instability, 1 + U chi0 <= 0."""
         return self._response("chi_charge", qx, qy, z, degenerate)
 
     def density(self):
@@ -540,16 +627,19 @@ class Model:
             if points is None:
                 return None
             grid = _core.assemble_grid(self._p, points, _RESPONSES[name])
+        _warn_past_instability(f, name, self.hubbard_u, grid, (z.reshape(-1) == 0)[:, None, None])
         return grid[0] if z.ndim == 0 else grid
 
-    def chi0_grid(self, z, degenerate="drop", threads=0, comm=None):
+    def chi0_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
         """chi0 at every lattice q = (i, j) 2 pi/L: complex128 of shape (L, L)
         for a scalar z, (len(z), L, L) for a 1-D z, element [..., i, j] at
         q = (i, j) 2 pi/L. The band is tabulated so that symmetry-related
         energies are equal bit for bit, and so are the values at symmetry-related
         q; values agree with chi0() to rounding away from degenerate terms
-        (model/grid.hpp). threads=0 uses every core; the result is the same
-        whatever the count.
+        (model/grid.hpp). degenerate as in chi0; q values: grid_momenta(L).
+        threads=0 uses every core; the result is the same whatever the count.
+        Ctrl-C stops the computation within a fraction of a second
+        (KeyboardInterrupt), its threads ended.
 
         comm, an mpi4py communicator, spreads the work over its ranks (every
         rank calls with the same arguments): the grid is returned on rank 0,
@@ -557,27 +647,43 @@ class Model:
         """
         return self._grid("chi0", z, degenerate, threads, comm)
 
-    def chi_spin_grid(self, z, degenerate="drop", threads=0, comm=None):
-        """chi_s over the zone, laid out as chi0_grid."""
+    def chi_spin_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
+        """chi_s over the zone, laid out as chi0_grid; warns as chi_spin does."""
         return self._grid("chi_spin", z, degenerate, threads, comm)
 
-    def chi_charge_grid(self, z, degenerate="drop", threads=0, comm=None):
-        """chi_c over the zone, laid out as chi0_grid."""
+    def chi_charge_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
+        """chi_c over the zone, laid out as chi0_grid; warns as chi_charge does."""
         return self._grid("chi_charge", z, degenerate, threads, comm)
 
     # The instability.
 
-    def leading_instability(self, threads=0, comm=None):
+    def leading_instability(self, beta=None, density=None, threads=0, comm=None):
         """(u_c, (qx, qy)): the wave vector q* maximising the static chi0(q, 0)
         (degenerate terms at their limit) and the critical interaction
         u_c = 1 / chi0(q*, 0) of the spin channel at this temperature and
-        filling. The model's own hubbard_u is not used. comm (mpi4py) spreads
-        the grid over its ranks; every rank gets the result."""
+        filling. The model's own hubbard_u is not used. beta replaces the
+        model's; density (0 < density < 1) replaces its chemical potential by
+        the one giving that filling at that beta.
+
+        beta and density may be arrays: they broadcast together, and the study
+        is made for each element (a sweep), u_c, qx and qy coming back as
+        float64 arrays of the broadcast shape. comm (mpi4py) spreads the grid
+        over its ranks; every rank gets the result. Ctrl-C stops it
+        (KeyboardInterrupt) within a fraction of a second."""
         f = "lindhard.Model.leading_instability"
         threads = _threads(f, threads)
-        if comm is None:
-            return _core.leading_instability(self._p, threads)
-        return _core.leading_instability_with(self._p, _static_grid_over(f, comm, threads))
+
+        def study(beta, density):
+            p = self._p if beta is None else self.replace(beta=beta)._p
+            if density is not None:
+                if not 0 < density < 1:
+                    raise ValueError(f"{f}: density = {density!r} is outside (0, 1)")
+                p = _core.at_density(p, density)
+            if comm is None:
+                return _core.leading_instability(p, threads)
+            return _core.leading_instability_with(p, _static_grid_over(f, comm, threads))
+
+        return _sweep(f, study, [("beta", beta), ("density", density)])
 
     def ordering_temperature(self, hubbard_u=None, minimum_temperature=1e-3, density=None, threads=0, comm=None):
         """(t_star, (qx, qy)): the highest temperature at which
@@ -586,18 +692,25 @@ class Model:
         the paramagnet is stable down to minimum_temperature. The model's beta
         is not used. The chemical potential is the model's at every
         temperature, or, with density given (0 < density < 1), solved at every
-        temperature for that filling. comm (mpi4py) spreads each grid of the
-        search over its ranks; every rank gets the result."""
+        temperature for that filling.
+
+        hubbard_u and density may be arrays: they broadcast together, and the
+        search is made for each element (a sweep, T*(U) for instance), t_star,
+        qx and qy coming back as float64 arrays of the broadcast shape, NaN
+        where the paramagnet is stable. comm (mpi4py) spreads each grid of the
+        search over its ranks; every rank gets the result. Ctrl-C stops it
+        (KeyboardInterrupt) within a fraction of a second."""
         f = "lindhard.Model.ordering_temperature"
-        parameters = self._p if hubbard_u is None else self.replace(hubbard_u=_real(f, "hubbard_u", hubbard_u))._p
-        density = None if density is None else _real(f, "density", density)
         minimum_temperature = _real(f, "minimum_temperature", minimum_temperature)
         threads = _threads(f, threads)
-        if comm is None:
-            return _core.ordering_temperature(parameters, minimum_temperature, density, threads)
-        return _core.ordering_temperature_with(
-            parameters, minimum_temperature, density, _static_grid_over(f, comm, threads)
-        )
+
+        def study(hubbard_u, density):
+            p = self._p if hubbard_u is None else self.replace(hubbard_u=hubbard_u)._p
+            if comm is None:
+                return _core.ordering_temperature(p, minimum_temperature, density, threads)
+            return _core.ordering_temperature_with(p, minimum_temperature, density, _static_grid_over(f, comm, threads))
+
+        return _sweep(f, study, [("hubbard_u", hubbard_u), ("density", density)])
 
     def continued_chi0(self, qx, qy, w, n_points=32, precision=256, full_output=False):
         """chi0(q, w) continued from the Matsubara axis: chi0 at the bosonic
@@ -645,6 +758,37 @@ class Model:
             "precision": bits,
         }
         return result, details
+
+
+def _sweep(function, study, arguments):
+    """study(*values) for arguments [(name, value), ...], each value None, a
+    real number or an array of them. Without arrays (0-d ones count as
+    numbers) it returns what study does; otherwise the arrays broadcast
+    together and study runs once per element, its (value, (qx, qy)) gathered
+    into three float64 arrays of the broadcast shape, NaN where it returns
+    None."""
+    values = []
+    for name, value in arguments:
+        if value is None or isinstance(value, _numbers.Real):
+            values.append(None if value is None else _real(function, name, value))
+            continue
+        a = _array(function, name, value, _np.float64)
+        values.append(float(a) if a.ndim == 0 else a)
+    swept = [(name, v) for (name, _), v in zip(arguments, values) if isinstance(v, _np.ndarray)]
+    if not swept:
+        return study(*values)
+    try:
+        shape = _np.broadcast_shapes(*(v.shape for _, v in swept))
+    except ValueError:
+        shapes = ", ".join(f"{name} {v.shape}" for name, v in swept)
+        raise ValueError(f"{function}: shapes do not broadcast together: {shapes}") from None
+    values = [_np.broadcast_to(v, shape) if isinstance(v, _np.ndarray) else v for v in values]
+    first, qx, qy = (_np.full(shape, _np.nan) for _ in range(3))
+    for index in _np.ndindex(shape):
+        found = study(*(float(v[index]) if isinstance(v, _np.ndarray) else v for v in values))
+        if found is not None:
+            first[index], (qx[index], qy[index]) = found
+    return first, (qx, qy)
 
 
 def _require_range(function, name, value, low, high):

@@ -137,21 +137,27 @@ def test_static_limit_is_minus_f_prime_at_q_zero():
     exact = float(np.sum(LD(model.beta) * f * (1 - f)) / model.lattice_size**2)
     assert abs(model.chi0(0.0, 0.0, 0.0, degenerate="limit") - exact) <= 64 * EPS * exact
     assert abs(model.chi0_grid(0.0, degenerate="limit")[0, 0] - exact) <= 64 * EPS * exact
-    assert model.chi0(0.0, 0.0, 0.0) == 0  # every term has a zero denominator, and "drop" skips it
+    assert model.chi0(0.0, 0.0, 0.0) == model.chi0(0.0, 0.0, 0.0, degenerate="limit")  # the default
+    assert model.chi0(0.0, 0.0, 0.0, degenerate="drop") == 0  # every term has a zero denominator, and "drop" skips it
 
 
 def test_default_model_is_the_built_in_one_bit_for_bit():
+    # The built-in routines skip degenerate terms; the methods do so by name.
     model = lindhard.Model()
     for i in range(8):
         for j in range(8):
             q = 2 * np.pi * i / 8, 2 * np.pi * j / 8
             for z in (0.0, 2j * np.pi, 4j * np.pi, 1.5 + 0.1j):
-                assert same_bits(np.complex128(model.chi0(*q, z)), np.complex128(_core._raw.bare_susceptibility(*q, z)))
                 assert same_bits(
-                    np.complex128(model.chi_spin(*q, z)), np.complex128(_core._raw.rpa_spin_susceptibility(*q, z))
+                    np.complex128(model.chi0(*q, z, degenerate="drop")), np.complex128(_core._raw.bare_susceptibility(*q, z))
                 )
                 assert same_bits(
-                    np.complex128(model.chi_charge(*q, z)), np.complex128(_core._raw.rpa_charge_susceptibility(*q, z))
+                    np.complex128(model.chi_spin(*q, z, degenerate="drop")),
+                    np.complex128(_core._raw.rpa_spin_susceptibility(*q, z)),
+                )
+                assert same_bits(
+                    np.complex128(model.chi_charge(*q, z, degenerate="drop")),
+                    np.complex128(_core._raw.rpa_charge_susceptibility(*q, z)),
                 )
 
 

@@ -46,7 +46,8 @@ def test_nothing_reaches_the_process_streams(capfd, rng):
     model = lindhard.Model(lattice_size=6, beta=40.0)
     model.green_function(0.0, 0.0, model.band_energy(0.0, 0.0))
     model.chi0(odd.real, 0.5, odd)
-    model.chi_spin_grid([0.0, np.inf, np.nan], degenerate="limit")
+    with pytest.warns(RuntimeWarning, match="past its instability"):  # U chi0 > 1 at beta = 40
+        model.chi_spin_grid([0.0, np.inf, np.nan], degenerate="limit")
     model.ordering_temperature(hubbard_u=1e-3)
     out, err = capfd.readouterr()
     assert out == "" and err == ""

@@ -1,0 +1,66 @@
+"""Ctrl-C stops the long computations: a child process starts one that would
+run for tens of seconds, receives SIGINT half a second later, and must raise
+KeyboardInterrupt soon after the signal, with every thread the call started
+ended, and exit normally. The timeout of the wait is only a safety net."""
+
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+
+import pytest
+
+CHILD = textwrap.dedent(
+    """
+    import os, sys, time
+    import numpy as np
+    import lindhard
+
+    def tasks():
+        return len(os.listdir("/proc/self/task"))
+
+    m = lindhard.Model(lattice_size=512, beta=7.3, energy_offset=0.0, chemical_potential=-0.2)
+    calls = {
+        "chi0_grid": lambda: m.chi0_grid(2j * np.pi / m.beta * np.arange(1, 9)),
+        "chi_spin_grid": lambda: m.chi_spin_grid([0.0, 1.1j], threads=1),
+        "leading_instability": lambda: m.replace(lattice_size=1024).leading_instability(),
+        "ordering_temperature": lambda: m.ordering_temperature(hubbard_u=[1.5, 2.5]),
+        "chi0": lambda: m.chi0(np.linspace(0.0, np.pi, 100000), 0.3, 1.1j),
+    }
+    before = tasks()
+    print("started", flush=True)
+    try:
+        calls[sys.argv[1]]()
+    except KeyboardInterrupt:
+        print("interrupted", time.monotonic(), tasks() == before, flush=True)
+        sys.exit(0)
+    print("finished", flush=True)
+    sys.exit(3)
+    """
+)
+
+
+@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads in /proc")
+@pytest.mark.parametrize("call", ["chi0_grid", "chi_spin_grid", "leading_instability", "ordering_temperature", "chi0"])
+def test_sigint_raises_keyboard_interrupt_soon(call):
+    child = subprocess.Popen(
+        [sys.executable, "-c", CHILD, call], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True
+    )
+    try:
+        assert child.stdout.readline() == "started\n"
+        time.sleep(0.5)  # well inside the computation, which takes tens of seconds
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=120)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    assert child.returncode == 0, (out, err)
+    word, when, threads_ended = out.split()
+    assert word == "interrupted"
+    assert float(when) - sent < 2.0  # CLOCK_MONOTONIC is one clock for every process
+    assert threads_ended == "True"
+    assert err == ""
