@@ -657,7 +657,7 @@ class Model:
 
     # The instability.
 
-    def leading_instability(self, beta=None, density=None, threads=0, comm=None):
+    def leading_instability(self, threads=0, *, beta=None, density=None, comm=None):
         """(u_c, (qx, qy)): the wave vector q* maximising the static chi0(q, 0)
         (degenerate terms at their limit) and the critical interaction
         u_c = 1 / chi0(q*, 0) of the spin channel at this temperature and
