@@ -9,14 +9,30 @@
 
 namespace lindhard {
 
-double density(const ModelParameters& p) {
-  const BandTable band = tabulate_band(p);
+double density(const BandModel& m) {
+  const BandTable band = tabulate_band(m);
   double sum = 0.0;
   for (const double f : band.occupations) sum += f;
-  return sum / (double(band.size) * double(band.size));
+  // N = L1 L2 [L3] is exact in double; on the square lattice L x L.
+  return sum / double(band.occupations.size());
+}
+
+double density(const ModelParameters& p) {
+  validate(p);
+  return density(band_model(p));
 }
 
 double chemical_potential_for_density(const ModelParameters& parameters, double target) {
+  validate(parameters);
+  return chemical_potential_for_density(band_model(parameters), target);
+}
+
+ModelParameters at_density(ModelParameters parameters, double target) {
+  parameters.chemical_potential = chemical_potential_for_density(parameters, target);
+  return parameters;
+}
+
+double chemical_potential_for_density(const BandModel& parameters, double target) {
   validate(parameters);
   if (!(target > 0.0 && target < 1.0)) {
     std::ostringstream message;
@@ -24,7 +40,7 @@ double chemical_potential_for_density(const ModelParameters& parameters, double 
     message << "lindhard::chemical_potential_for_density: density = " << target << " is outside (0, 1)";
     throw std::invalid_argument(message.str());
   }
-  ModelParameters p = parameters;
+  BandModel p = parameters;
   auto excess = [&](double mu) {
     p.chemical_potential = mu;
     return density(p) - target;
@@ -73,9 +89,9 @@ double chemical_potential_for_density(const ModelParameters& parameters, double 
   throw std::invalid_argument(message.str());
 }
 
-ModelParameters at_density(ModelParameters parameters, double target) {
-  parameters.chemical_potential = chemical_potential_for_density(parameters, target);
-  return parameters;
+BandModel at_density(BandModel model, double target) {
+  model.chemical_potential = chemical_potential_for_density(model, target);
+  return model;
 }
 
 }  // namespace lindhard

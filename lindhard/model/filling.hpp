@@ -1,6 +1,7 @@
 // Filling: the density of electrons and the chemical potential that gives it.
 #pragma once
 
+#include <lindhard/model/band.hpp>
 #include <lindhard/model/parametric.hpp>
 
 namespace lindhard {
@@ -18,5 +19,12 @@ namespace lindhard {
 
 // The parameters with chemical_potential set by chemical_potential_for_density.
 [[nodiscard]] ModelParameters at_density(ModelParameters parameters, double target);
+
+// The same for a band table (model/band.hpp): n = (1/N) sum_k f(eps(k) - mu)
+// over its N momenta, and mu solved for it; the functions above are these on
+// band_model(parameters), with the same bits.
+[[nodiscard]] double density(const BandModel& model);
+[[nodiscard]] double chemical_potential_for_density(const BandModel& model, double target);
+[[nodiscard]] BandModel at_density(BandModel model, double target);
 
 }  // namespace lindhard

@@ -29,27 +29,6 @@ namespace {
 
 using complex = std::complex<double>;
 
-// cos(2 pi m/L) for m in the first quadrant, rounded once from long double.
-double quadrant_cosine(int m, int size) {
-  constexpr long double pi = 3.141592653589793238462643383279502884L;
-  return static_cast<double>(std::cos(2.0L * pi * static_cast<long double>(m) / static_cast<long double>(size)));
-}
-
-std::vector<double> lattice_cosines(int size) {
-  std::vector<double> c(size);
-  for (int i = 0; i < size; ++i) {
-    const int m = std::min(i, size - i);  // cos(2 pi (L - m)/L) = cos(2 pi m/L)
-    if (size % 2 == 0 && 4 * m == size) {
-      c[i] = 0.0;
-    } else if (size % 2 == 0 && 4 * m > size) {
-      c[i] = -quadrant_cosine(size / 2 - m, size);  // cos(pi - x) = -cos x
-    } else {
-      c[i] = quadrant_cosine(m, size);
-    }
-  }
-  return c;
-}
-
 // Physical memory in bytes, or 0 where the system does not say.
 double physical_memory() {
 #if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
@@ -72,14 +51,24 @@ std::string in_bytes(double bytes) {
   return text;
 }
 
+// "L^2" for the square lattice's L x L, "L1 x L2 [x L3]" otherwise.
+std::string extents_text(std::span<const int> extents) {
+  if (extents.size() == 2 && extents[0] == extents[1]) return std::to_string(extents[0]) + "^2";
+  std::string text;
+  for (const int extent : extents) text += (text.empty() ? "" : " x ") + std::to_string(extent);
+  return text;
+}
+
 // Refuses a result of `count` complex values that this machine could not hold.
-void require_fits(const char* function, std::size_t frequencies, int size) {
-  const double bytes = double(frequencies) * double(size) * double(size) * double(sizeof(complex));
+void require_fits(const char* function, std::size_t frequencies, std::span<const int> extents) {
+  double points = 1.0;
+  for (const int extent : extents) points *= double(extent);
+  const double bytes = double(frequencies) * points * double(sizeof(complex));
   const double memory = physical_memory();
   const bool beyond_addresses = bytes >= double(std::numeric_limits<std::ptrdiff_t>::max());
   if (beyond_addresses || (memory > 0.0 && bytes > memory)) {
     throw ResultTooLarge(std::string("lindhard::") + function + ": " + std::to_string(frequencies) +
-                         " frequencies x " + std::to_string(size) + "^2 momenta need " + in_bytes(bytes) +
+                         " frequencies x " + extents_text(extents) + " momenta need " + in_bytes(bytes) +
                          " for the result, more than this machine's " +
                          (memory > 0.0 ? in_bytes(memory) + " of memory" : std::string("address space")));
   }
@@ -87,22 +76,25 @@ void require_fits(const char* function, std::size_t frequencies, int size) {
 
 }  // namespace
 
-BandTable tabulate_band(const ModelParameters& p) {
-  validate(p);
-  BandTable band;
-  band.size = p.lattice_size;
-  band.cosines = lattice_cosines(p.lattice_size);
-  const std::size_t n = std::size_t(p.lattice_size) * p.lattice_size;
-  band.energies.resize(n);
-  band.occupations.resize(n);
-  for (int i = 0; i < p.lattice_size; ++i) {
-    for (int j = 0; j < p.lattice_size; ++j) {
-      const std::size_t k = std::size_t(i) * p.lattice_size + j;
-      band.energies[k] = band_from_cosines<double>(p, band.cosines[i], band.cosines[j]);
-      band.occupations[k] = fermi_of<double>(p, band.energies[k]);
-    }
+BandTable tabulate_band(const BandModel& m) {
+  validate(m);
+  BandTable table;
+  table.extents.assign(m.band.extents().begin(), m.band.extents().end());
+  table.size = table.extents[0];
+  const std::span<const double> band = m.band.energies();
+  table.energies.resize(band.size());
+  table.occupations.resize(band.size());
+  for (std::size_t k = 0; k < band.size(); ++k) {
+    table.energies[k] = band[k] - m.chemical_potential;
+    table.occupations[k] = fermi_at<double>(m.beta, table.energies[k]);
   }
-  return band;
+  return table;
+}
+
+BandTable tabulate_band(const ModelParameters& p) {
+  BandTable table = tabulate_band(band_model(p));
+  table.cosines = detail::lattice_cosines(p.lattice_size);
+  return table;
 }
 
 namespace {
@@ -114,16 +106,20 @@ namespace {
 struct Plan {
   detail::GridTable table;           // Smith's sum: where one division is not safe
   detail::DivisionTable division;    // one division per term, and the static sum
-  int size = 0;
+  int size = 0;                      // L1, the first extent (L on the square lattice)
+  int columns = 0;                   // the last extent
   bool symmetric = false;
-  std::vector<std::pair<int, int>> points;  // (i_q, j_q) of one frequency
+  // (row of q, last index of q) of one frequency: (i_q, j_q) in two
+  // dimensions, (i_q L2 + j_q, l_q) in three (model/grid_rows_detail.hpp).
+  std::vector<std::pair<int, int>> points;
   double tolerance = 0.0;
   double beta = 0.0;
   DegenerateTerms degenerate = DegenerateTerms::limit;
   detail::GridMethod method = detail::GridMethod::fast;
 };
 
-std::vector<std::pair<int, int>> plan_points(int size, bool symmetric) {
+std::vector<std::pair<int, int>> plan_points(std::span<const int> extents, bool symmetric) {
+  const int size = extents[0];
   std::vector<std::pair<int, int>> points;
   if (symmetric) {
     // 0 <= b <= a <= L/2: one q of each orbit of the eight symmetries.
@@ -132,9 +128,12 @@ std::vector<std::pair<int, int>> plan_points(int size, bool symmetric) {
       for (int b = 0; b <= a; ++b) points.emplace_back(a, b);
     }
   } else {
-    points.reserve(std::size_t(size) * size);
-    for (int a = 0; a < size; ++a) {
-      for (int b = 0; b < size; ++b) points.emplace_back(a, b);
+    const int columns = extents.back();
+    int rows = 1;
+    for (std::size_t d = 0; d + 1 < extents.size(); ++d) rows *= extents[d];
+    points.reserve(std::size_t(rows) * columns);
+    for (int a = 0; a < rows; ++a) {
+      for (int b = 0; b < columns; ++b) points.emplace_back(a, b);
     }
   }
   return points;
@@ -146,20 +145,22 @@ bool one_division(const Plan& plan, complex z) {
   return detail::division_is_safe(plan.division, z);
 }
 
-Plan make_plan(const ModelParameters& p, std::span<const complex> frequencies, const GridOptions& options,
+Plan make_plan(const BandModel& m, std::span<const complex> frequencies, const GridOptions& options,
                detail::GridMethod method) {
-  const BandTable band = tabulate_band(p);
+  const BandTable band = tabulate_band(m);
   Plan plan;
-  plan.size = p.lattice_size;
+  plan.size = band.extents[0];
+  plan.columns = band.extents.back();
   plan.symmetric = method == detail::GridMethod::fast && detail::has_square_symmetry(band);
-  plan.points = plan_points(plan.size, plan.symmetric);
+  plan.points = plan_points(band.extents, plan.symmetric);
   if (method == detail::GridMethod::fast) plan.division = detail::lay_out_for_division(band);
   plan.method = method;
   if (!std::all_of(frequencies.begin(), frequencies.end(), [&](complex z) { return one_division(plan, z); })) {
     plan.table = detail::lay_out(band);
   }
-  plan.tolerance = degenerate_tolerance<double>(p, std::numeric_limits<double>::epsilon());
-  plan.beta = p.beta;
+  plan.tolerance = tolerance_of_scale<double>(m.band.scale() + std::abs(m.chemical_potential),
+                                              std::numeric_limits<double>::epsilon());
+  plan.beta = m.beta;
   plan.degenerate = options.degenerate;
   return plan;
 }
@@ -170,20 +171,21 @@ complex smith_chi0_at(const Plan& plan, std::pair<int, int> q, complex z) {
   return detail::plain_grid_point(plan.table, q.first, q.second, z, plan.degenerate, plan.beta, plan.tolerance);
 }
 
-complex response_of(const ModelParameters& p, Response response, complex chi0) {
+complex response_of(double hubbard_u, Response response, complex chi0) {
   switch (response) {
-    case Response::spin: return rpa_spin_of<double>(p, chi0);
-    case Response::charge: return rpa_charge_of<double>(p, chi0);
+    case Response::spin: return rpa_spin_at<double>(hubbard_u, chi0);
+    case Response::charge: return rpa_charge_at<double>(hubbard_u, chi0);
     case Response::bare: break;
   }
   return chi0;
 }
 
-// Writes a wedge point's value to every q of its orbit: (+-a, +-b), (+-b, +-a).
-void fill_orbit(complex* block, int size, std::pair<int, int> q, complex value, bool symmetric) {
+// Writes a wedge point's value to every q of its orbit: (+-a, +-b), (+-b, +-a);
+// without the symmetry, to the point itself, element a L_n + b.
+void fill_orbit(complex* block, int size, int columns, std::pair<int, int> q, complex value, bool symmetric) {
   const auto [a, b] = q;
   if (!symmetric) {
-    block[std::size_t(a) * size + b] = value;
+    block[std::size_t(a) * columns + b] = value;
     return;
   }
   const int as[2] = {a, (size - a) % size}, bs[2] = {b, (size - b) % size};
@@ -296,7 +298,10 @@ void run_share(const Plan& plan, std::span<const complex> frequencies, const Gri
 namespace detail {
 
 bool has_square_symmetry(const BandTable& band) {
-  const int size = band.size;
+  // Only an L x L table can have the square's symmetries; the cube's are not
+  // used, a three-dimensional table is summed over the whole zone.
+  if (band.extents.size() != 2 || band.extents[0] != band.extents[1]) return false;
+  const int size = band.extents[0];
   auto same = [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); };
   for (int i = 0; i < size; ++i) {
     for (int j = 0; j < size; ++j) {
@@ -312,41 +317,57 @@ bool has_square_symmetry(const BandTable& band) {
   return true;
 }
 
-std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
+std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const complex> frequencies,
                                          Response response, const GridOptions& options, GridMethod method) {
-  validate(p);
+  validate(m);
   check_threads("susceptibility_grid", options);
-  require_fits("susceptibility_grid", frequencies.size(), p.lattice_size);
-  const Plan plan = make_plan(p, frequencies, options, method);
-  const std::size_t block = std::size_t(plan.size) * plan.size;
+  require_fits("susceptibility_grid", frequencies.size(), m.band.extents());
+  const Plan plan = make_plan(m, frequencies, options, method);
+  const std::size_t block = m.band.points();
   std::vector<complex> result(frequencies.size() * block);
   const std::size_t per_frequency = plan.points.size();
   // Distinct wedge points own disjoint orbits: no two threads write one element.
   run_share(plan, frequencies, GridShare{}, options, [&](std::size_t, std::size_t global, complex chi0) {
-    fill_orbit(result.data() + (global / per_frequency) * block, plan.size, plan.points[global % per_frequency],
-               response_of(p, response, chi0), plan.symmetric);
+    fill_orbit(result.data() + (global / per_frequency) * block, plan.size, plan.columns,
+               plan.points[global % per_frequency], response_of(m.hubbard_u, response, chi0), plan.symmetric);
   });
   return result;
 }
 
+std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
+                                         Response response, const GridOptions& options, GridMethod method) {
+  validate(p);
+  return susceptibility_grid(band_model(p), frequencies, response, options, method);
+}
+
 }  // namespace detail
+
+std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const complex> frequencies, Response response,
+                                         const GridOptions& options) {
+  return detail::susceptibility_grid(m, frequencies, response, options, detail::GridMethod::fast);
+}
 
 std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
                                          Response response, const GridOptions& options) {
   return detail::susceptibility_grid(p, frequencies, response, options, detail::GridMethod::fast);
 }
 
-std::size_t grid_point_count(const ModelParameters& p, std::size_t frequencies) {
-  const BandTable band = tabulate_band(p);
-  return frequencies * plan_points(p.lattice_size, detail::has_square_symmetry(band)).size();
+std::size_t grid_point_count(const BandModel& m, std::size_t frequencies) {
+  const BandTable band = tabulate_band(m);
+  return frequencies * plan_points(band.extents, detail::has_square_symmetry(band)).size();
 }
 
-std::vector<complex> susceptibility_grid_share(const ModelParameters& p, std::span<const complex> frequencies,
-                                               const GridShare& share, const GridOptions& options) {
+std::size_t grid_point_count(const ModelParameters& p, std::size_t frequencies) {
   validate(p);
+  return grid_point_count(band_model(p), frequencies);
+}
+
+std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<const complex> frequencies,
+                                               const GridShare& share, const GridOptions& options) {
+  validate(m);
   check_threads("susceptibility_grid_share", options);
   check_share("susceptibility_grid_share", share);
-  const Plan plan = make_plan(p, frequencies, options, detail::GridMethod::fast);
+  const Plan plan = make_plan(m, frequencies, options, detail::GridMethod::fast);
   const std::size_t total = frequencies.size() * plan.points.size();
   std::vector<complex> values(total > share.part ? (total - share.part + share.parts - 1) / share.parts : 0);
   run_share(plan, frequencies, share, options,
@@ -354,25 +375,79 @@ std::vector<complex> susceptibility_grid_share(const ModelParameters& p, std::sp
   return values;
 }
 
-std::vector<complex> assemble_grid(const ModelParameters& p, std::span<const complex> points, Response response) {
+std::vector<complex> susceptibility_grid_share(const ModelParameters& p, std::span<const complex> frequencies,
+                                               const GridShare& share, const GridOptions& options) {
   validate(p);
-  const int size = p.lattice_size;
-  const bool symmetric = detail::has_square_symmetry(tabulate_band(p));
-  const auto wedge = plan_points(size, symmetric);
+  check_threads("susceptibility_grid_share", options);
+  check_share("susceptibility_grid_share", share);
+  return susceptibility_grid_share(band_model(p), frequencies, share, options);
+}
+
+std::vector<complex> assemble_grid(const BandModel& m, std::span<const complex> points, Response response) {
+  validate(m);
+  const BandTable band = tabulate_band(m);
+  const bool symmetric = detail::has_square_symmetry(band);
+  const auto wedge = plan_points(band.extents, symmetric);
   if (points.size() % wedge.size() != 0) {
     throw std::invalid_argument("lindhard::assemble_grid: " + std::to_string(points.size()) +
                                 " values are not a whole number of frequencies of " + std::to_string(wedge.size()) +
                                 " points");
   }
   const std::size_t frequencies = points.size() / wedge.size();
-  require_fits("assemble_grid", frequencies, size);
-  const std::size_t block = std::size_t(size) * size;
+  require_fits("assemble_grid", frequencies, band.extents);
+  const std::size_t block = m.band.points();
   std::vector<complex> result(frequencies * block);
   for (std::size_t n = 0; n < points.size(); ++n) {
-    fill_orbit(result.data() + (n / wedge.size()) * block, size, wedge[n % wedge.size()],
-               response_of(p, response, points[n]), symmetric);
+    fill_orbit(result.data() + (n / wedge.size()) * block, band.extents[0], band.extents.back(),
+               wedge[n % wedge.size()], response_of(m.hubbard_u, response, points[n]), symmetric);
   }
   return result;
+}
+
+std::vector<complex> assemble_grid(const ModelParameters& p, std::span<const complex> points, Response response) {
+  validate(p);
+  return assemble_grid(band_model(p), points, response);
+}
+
+complex bare_susceptibility(const BandModel& m, std::span<const int> q, complex z, DegenerateTerms degenerate) {
+  validate(m);
+  const std::span<const int> extents = m.band.extents();
+  if (q.size() != extents.size()) {
+    throw std::invalid_argument("lindhard::bare_susceptibility: q has " + std::to_string(q.size()) +
+                                " indices for a table of " + std::to_string(extents.size()) + " dimensions");
+  }
+  int index[3] = {0, 0, 0};
+  for (std::size_t d = 0; d < q.size(); ++d) index[d] = ((q[d] % extents[d]) + extents[d]) % extents[d];
+  GridOptions options;
+  options.degenerate = degenerate;
+  const Plan plan = make_plan(m, std::span(&z, 1), options, detail::GridMethod::fast);
+  std::pair<int, int> point;
+  if (plan.symmetric) {
+    // The grid sums the orbit's wedge point and copies it: so does this.
+    const int size = plan.size;
+    const int a = std::min(index[0], size - index[0]), b = std::min(index[1], size - index[1]);
+    point = {std::max(a, b), std::min(a, b)};
+  } else {
+    point = extents.size() == 2 ? std::pair{index[0], index[1]} : std::pair{index[0] * extents[1] + index[1], index[2]};
+  }
+  if (!one_division(plan, z)) return smith_chi0_at(plan, point, z);
+  complex value;
+  const int b = point.second;
+  if (z.imag() != 0.0) {
+    detail::division_points(plan.division, point.first, &b, 1, z, &value);
+  } else {
+    detail::static_points(plan.division, point.first, &b, 1, plan.degenerate == DegenerateTerms::limit, plan.beta,
+                          plan.tolerance, &value);
+  }
+  return value;
+}
+
+complex rpa_spin_susceptibility(const BandModel& m, std::span<const int> q, complex z, DegenerateTerms degenerate) {
+  return rpa_spin_at<double>(m.hubbard_u, bare_susceptibility(m, q, z, degenerate));
+}
+
+complex rpa_charge_susceptibility(const BandModel& m, std::span<const int> q, complex z, DegenerateTerms degenerate) {
+  return rpa_charge_at<double>(m.hubbard_u, bare_susceptibility(m, q, z, degenerate));
 }
 
 }  // namespace lindhard

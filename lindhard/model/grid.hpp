@@ -23,7 +23,8 @@
 // chi0(q) are sums of the same terms: only the wedge 0 <= j_q <= i_q <= L/2
 // (indices folded to min(i, L - i)), about L^2/8 points, is summed, and every
 // other q receives the value of its image in the wedge, so chi0(Rq) = chi0(q)
-// bit for bit. A table without the symmetry (none that tabulate_band makes)
+// bit for bit. A table without the symmetry (none that tabulate_band makes
+// from ModelParameters; any other table may lack it)
 // is summed over the whole zone.
 //
 // The terms. Their numerator f(eps(k+q)) - f(eps(k)) is real, so n/(z - de)
@@ -67,6 +68,7 @@
 #include <utility>
 #include <vector>
 
+#include <lindhard/model/band.hpp>
 #include <lindhard/model/parametric.hpp>
 
 namespace lindhard {
@@ -108,16 +110,47 @@ class ResultTooLarge : public std::bad_alloc {
                                                                     Response response = Response::bare,
                                                                     const GridOptions& options = {});
 
-// The band on the lattice as the grid sees it: cosines with the symmetries
-// above, energies eps(i, j) at element i L + j, and their Fermi factors.
+// The band as the grid sees it: energies eps - mu in the table's row-major
+// order (eps(i, j) at element i L + j on the square lattice) and their Fermi
+// factors; for the square lattice also the cosines with the symmetries above.
 struct BandTable {
-  int size = 0;
-  std::vector<double> cosines;
+  int size = 0;              // the first extent: L on the square lattice
+  std::vector<int> extents;  // {L, L} on the square lattice
+  std::vector<double> cosines;  // empty for a table not made from ModelParameters
   std::vector<double> energies;
   std::vector<double> occupations;
 };
 
 [[nodiscard]] BandTable tabulate_band(const ModelParameters& parameters);
+[[nodiscard]] BandTable tabulate_band(const BandModel& model);
+
+// Any one-band table (model/band.hpp). Everything above holds with the
+// table's extents for L x L: the value at frequency f and q = 2 pi (i/L1,
+// j/L2[, l/L3]) is element f N + (i L2 + j) [L3 + l], N = L1 L2 [L3]; the
+// symmetry is used when the table is L x L and has it, checked bit for bit as
+// above (the cube's symmetries are not used: a three-dimensional table is
+// summed over all its N^2 pairs); the work is frequencies x L1 pieces. The
+// functions taking ModelParameters are these on band_model(parameters), with
+// the same bits; they throw std::invalid_argument for an invalid model.
+[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const BandModel& model,
+                                                                    std::span<const std::complex<double>> frequencies,
+                                                                    Response response = Response::bare,
+                                                                    const GridOptions& options = {});
+
+// chi0 (chi_s, chi_c) at the one q = 2 pi (q[0]/L1, q[1]/L2[, q[2]/L3]) of the
+// table, the indices taken modulo the extents: the value the grid gives
+// there, bit for bit, for the cost of one point (and of tabulating the band).
+// Throws std::invalid_argument for an invalid model or a q whose number of
+// indices is not the table's dimension.
+[[nodiscard]] std::complex<double> bare_susceptibility(const BandModel& model, std::span<const int> q,
+                                                       std::complex<double> z,
+                                                       DegenerateTerms degenerate = DegenerateTerms::limit);
+[[nodiscard]] std::complex<double> rpa_spin_susceptibility(const BandModel& model, std::span<const int> q,
+                                                           std::complex<double> z,
+                                                           DegenerateTerms degenerate = DegenerateTerms::limit);
+[[nodiscard]] std::complex<double> rpa_charge_susceptibility(const BandModel& model, std::span<const int> q,
+                                                             std::complex<double> z,
+                                                             DegenerateTerms degenerate = DegenerateTerms::limit);
 
 // The grid in shares, for spreading it over processes (lindhard/mpi/ does so
 // over MPI). Its work is a list of independent points: for each frequency in
@@ -147,6 +180,18 @@ struct GridShare {
     const GridOptions& options = {});
 
 [[nodiscard]] std::vector<std::complex<double>> assemble_grid(const ModelParameters& parameters,
+                                                              std::span<const std::complex<double>> points,
+                                                              Response response = Response::bare);
+
+// The shares of a band table's grid: its points are the wedge's as above when
+// the table is L x L with the symmetry, else every q in row-major order.
+[[nodiscard]] std::size_t grid_point_count(const BandModel& model, std::size_t frequencies);
+
+[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid_share(
+    const BandModel& model, std::span<const std::complex<double>> frequencies, const GridShare& share,
+    const GridOptions& options = {});
+
+[[nodiscard]] std::vector<std::complex<double>> assemble_grid(const BandModel& model,
                                                               std::span<const std::complex<double>> points,
                                                               Response response = Response::bare);
 

@@ -13,7 +13,9 @@ namespace lindhard::detail {
 // summation lanes, and each row stored twice over (plus one lane group), so
 // that eps(k + q) along a row is one straight run from any starting column.
 struct GridTable {
-  int size = 0;
+  int size = 0;     // row length: the table's last extent
+  int rows = 0;     // the product of the other extents
+  int inner = 1;    // the middle extent of a three-dimensional table, else 1 (grid_rows_detail.hpp)
   int stride = 0;   // padded row length, a multiple of 4
   int doubled = 0;  // length of a doubled row, 2 L + 4
   std::vector<double> e, f;    // [i * stride + j], zero beyond j = L - 1
@@ -27,7 +29,7 @@ struct GridTable {
 // library (see grid_kernel_detail.hpp).
 struct GridView {
   const double *e, *f, *e2, *f2;
-  int size, stride, doubled;
+  int size, stride, doubled, rows, inner;
 };
 
 // The four lane sums of the vector path, before they are combined.

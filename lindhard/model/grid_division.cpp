@@ -18,20 +18,23 @@ namespace {
 using complex = std::complex<double>;
 
 DivisionView view(const DivisionTable& t) {
-  return {t.e.data(), t.f.data(), t.e2.data(), t.f2.data(), t.size, t.stride, t.doubled};
+  return {t.e.data(), t.f.data(), t.e2.data(), t.f2.data(), t.size, t.stride, t.doubled, t.rows, t.inner};
 }
 
 double combine(const double (&lane)[8]) {
   return ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
 }
 
-double lattice_points(int size) { return double(size) * double(size); }
+// rows L1 ... L_{n-1} times the row length L_n: N exactly, L^2 on the square lattice.
+double lattice_points(const DivisionTable& t) { return double(t.rows) * double(t.size); }
 
-complex division_result(const DivisionLaneSums& s, double z_im, int size) {
-  return {combine(s.first) / lattice_points(size), -(z_im * combine(s.second)) / lattice_points(size)};
+complex division_result(const DivisionLaneSums& s, double z_im, const DivisionTable& t) {
+  return {combine(s.first) / lattice_points(t), -(z_im * combine(s.second)) / lattice_points(t)};
 }
 
-complex static_result(const DivisionLaneSums& s, int size) { return {combine(s.first) / lattice_points(size), 0.0}; }
+complex static_result(const DivisionLaneSums& s, const DivisionTable& t) {
+  return {combine(s.first) / lattice_points(t), 0.0};
+}
 
 // Under `drop` no pair counts as degenerate: |de| <= -1 never holds.
 double static_tolerance(bool limit, double tolerance) { return limit ? tolerance : -1.0; }
@@ -40,15 +43,17 @@ double static_tolerance(bool limit, double tolerance) { return limit ? tolerance
 
 DivisionTable lay_out_for_division(const BandTable& band) {
   DivisionTable t;
-  t.size = band.size;
-  t.stride = (band.size + 7) / 8 * 8;
-  t.doubled = 2 * band.size + 8;
+  t.size = band.extents.back();
+  t.rows = int(band.energies.size() / std::size_t(t.size));
+  t.inner = band.extents.size() == 3 ? band.extents[1] : 1;
+  t.stride = (t.size + 7) / 8 * 8;
+  t.doubled = 2 * t.size + 8;
   t.smallest_energy = std::numeric_limits<double>::infinity();
-  t.e.assign(std::size_t(t.size) * t.stride, 0.0);
+  t.e.assign(std::size_t(t.rows) * t.stride, 0.0);
   t.f.assign(t.e.size(), 0.0);
-  t.e2.resize(std::size_t(t.size) * t.doubled);
+  t.e2.resize(std::size_t(t.rows) * t.doubled);
   t.f2.resize(t.e2.size());
-  for (int i = 0; i < t.size; ++i) {
+  for (int i = 0; i < t.rows; ++i) {
     for (int j = 0; j < t.size; ++j) {
       const double e = band.energies[std::size_t(i) * t.size + j];
       t.e[std::size_t(i) * t.stride + j] = e;
@@ -83,9 +88,10 @@ complex plain_division_point(const DivisionTable& t, int a, int b, complex z) {
   const int size = t.size;
   const double zr = z.real(), yy = z.imag() * z.imag();
   DivisionLaneSums s{};
-  for (int i = 0; i < size; ++i) {
+  ShiftedRows shifted(t.rows, t.inner, a);
+  for (int i = 0; i < t.rows; ++i, shifted.next()) {
     const std::size_t k = std::size_t(i) * t.stride;
-    const std::size_t kq = std::size_t((i + a) % size) * t.doubled + b;
+    const std::size_t kq = std::size_t(shifted.row()) * t.doubled + b;
     auto x_at = [&](int j) { return zr - (t.e2[kq + j] - t.e[k + j]); };
     for (int j = 0; j < size; ++j) {
       const double x = x_at(j), n = t.f2[kq + j] - t.f[k + j];
@@ -107,13 +113,13 @@ complex plain_division_point(const DivisionTable& t, int a, int b, complex z) {
       s.second[j % 8] += r;
     }
   }
-  return division_result(s, z.imag(), size);
+  return division_result(s, z.imag(), t);
 }
 
 void baseline_division_points(const DivisionTable& t, int a, const int* b, int count, complex z, complex* out) {
   DivisionLaneSums sums[grid_batch];
   Lanes<2>::division(view(t), a, b, count, z.real(), z.imag(), sums);
-  for (int q = 0; q < count; ++q) out[q] = division_result(sums[q], z.imag(), t.size);
+  for (int q = 0; q < count; ++q) out[q] = division_result(sums[q], z.imag(), t);
 }
 
 void division_points(const DivisionTable& t, int a, const int* b, int count, complex z, complex* out) {
@@ -126,7 +132,7 @@ void division_points(const DivisionTable& t, int a, const int* b, int count, com
     } else {
       division_lane_sums_avx2(view(t), a, b, count, z.real(), z.imag(), sums);
     }
-    for (int q = 0; q < count; ++q) out[q] = division_result(sums[q], z.imag(), t.size);
+    for (int q = 0; q < count; ++q) out[q] = division_result(sums[q], z.imag(), t);
     return;
   }
 #endif
@@ -137,9 +143,10 @@ complex plain_static_point(const DivisionTable& t, int a, int b, bool limit, dou
   const int size = t.size;
   const double tol = static_tolerance(limit, tolerance);
   DivisionLaneSums s{};
-  for (int i = 0; i < size; ++i) {
+  ShiftedRows shifted(t.rows, t.inner, a);
+  for (int i = 0; i < t.rows; ++i, shifted.next()) {
     const std::size_t k = std::size_t(i) * t.stride;
-    const std::size_t kq = std::size_t((i + a) % size) * t.doubled + b;
+    const std::size_t kq = std::size_t(shifted.row()) * t.doubled + b;
     // The divisor of column j: -de for a quotient, 1 for anything else.
     auto divisor = [&](int j) {
       const double de = t.e2[kq + j] - t.e[k + j];
@@ -165,14 +172,14 @@ complex plain_static_point(const DivisionTable& t, int a, int b, bool limit, dou
       }
     }
   }
-  return static_result(s, size);
+  return static_result(s, t);
 }
 
 void baseline_static_points(const DivisionTable& t, int a, const int* b, int count, bool limit, double beta,
                             double tolerance, complex* out) {
   DivisionLaneSums sums[grid_batch];
   Lanes<2>::static_sum(view(t), a, b, count, beta, static_tolerance(limit, tolerance), sums);
-  for (int q = 0; q < count; ++q) out[q] = static_result(sums[q], t.size);
+  for (int q = 0; q < count; ++q) out[q] = static_result(sums[q], t);
 }
 
 void static_points(const DivisionTable& t, int a, const int* b, int count, bool limit, double beta, double tolerance,
@@ -187,7 +194,7 @@ void static_points(const DivisionTable& t, int a, const int* b, int count, bool 
     } else {
       static_lane_sums_avx2(view(t), a, b, count, beta, tol, sums);
     }
-    for (int q = 0; q < count; ++q) out[q] = static_result(sums[q], t.size);
+    for (int q = 0; q < count; ++q) out[q] = static_result(sums[q], t);
     return;
   }
 #endif

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include <lindhard/model/grid.hpp>
+#include <lindhard/model/grid_rows_detail.hpp>
 
 namespace lindhard::detail {
 
@@ -61,16 +62,22 @@ enum class GridMethod { fast, reference };
                                                                     std::span<const std::complex<double>> frequencies,
                                                                     Response response, const GridOptions& options,
                                                                     GridMethod method);
+[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const BandModel& model,
+                                                                    std::span<const std::complex<double>> frequencies,
+                                                                    Response response, const GridOptions& options,
+                                                                    GridMethod method);
 
-// Whether the table is invariant, bit for bit in energies and occupations,
-// under the square lattice's eight symmetries.
+// Whether the table is L x L and invariant, bit for bit in energies and
+// occupations, under the square lattice's eight symmetries.
 [[nodiscard]] bool has_square_symmetry(const BandTable& band);
 
 // The band table laid out for eight lanes: rows padded to a multiple of 8,
 // and each row stored twice over (plus one lane group) so that eps(k + q)
 // along a row is one straight run from any starting column.
 struct DivisionTable {
-  int size = 0;
+  int size = 0;     // row length: the table's last extent
+  int rows = 0;     // the product of the other extents
+  int inner = 1;    // the middle extent of a three-dimensional table, else 1 (grid_rows_detail.hpp)
   int stride = 0;   // padded row length, a multiple of 8
   int doubled = 0;  // 2 L + 8
   double largest_energy = 0.0;  // max |eps|
@@ -91,7 +98,7 @@ struct DivisionTable {
 
 struct DivisionView {
   const double *e, *f, *e2, *f2;
-  int size, stride, doubled;
+  int size, stride, doubled, rows, inner;
 };
 
 // Lane sums before they are combined: of x r and r (one division per term),
@@ -242,9 +249,10 @@ struct Lanes {
     for (int q = 0; q < grid_batch; ++q) {
       for (int g = 0; g < parts; ++g) sum_xr[q][g] = sum_r[q][g] = zero;
     }
-    for (int i = 0; i < size; ++i) {
+    ShiftedRows shifted(t.rows, t.inner, a);
+    for (int i = 0; i < t.rows; ++i, shifted.next()) {
       const long k = long(i) * t.stride;
-      const long kq = long((i + a) % size) * t.doubled;
+      const long kq = long(shifted.row()) * t.doubled;
       for (int q = 0; q < count; ++q) {
         division_row(t.e2 + kq + b[q], t.e + k, t.f2 + kq + b[q], t.f + k, size, zr, yy, sum_xr[q], sum_r[q]);
       }
@@ -321,9 +329,10 @@ struct Lanes {
     for (int q = 0; q < grid_batch; ++q) {
       for (int g = 0; g < parts; ++g) sum[q][g] = zero;
     }
-    for (int i = 0; i < size; ++i) {
+    ShiftedRows shifted(t.rows, t.inner, a);
+    for (int i = 0; i < t.rows; ++i, shifted.next()) {
       const long k = long(i) * t.stride;
-      const long kq = long((i + a) % size) * t.doubled;
+      const long kq = long(shifted.row()) * t.doubled;
       for (int q = 0; q < count; ++q) {
         static_row(t.e2 + kq + b[q], t.e + k, t.f2 + kq + b[q], t.f + k, size, b_, tol, sum[q]);
       }

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include <lindhard/model/grid_detail.hpp>
+#include <lindhard/model/grid_rows_detail.hpp>
 #include <lindhard/numeric/complex_division.hpp>
 
 namespace lindhard::detail {
@@ -52,10 +53,11 @@ inline __attribute__((always_inline)) GridLaneSums vector_lane_sums(const GridVi
   const int tail = size % 4;
   const M live = M{0, 1, 2, 3} < (tail == 0 ? 4 : tail);
   V sum_re = zero, sum_im = zero;
-  for (int i = 0; i < size; ++i) {
+  ShiftedRows shifted(t.rows, t.inner, a);
+  for (int i = 0; i < t.rows; ++i, shifted.next()) {
     // Row i of k and the matching row of k + q, as in rows() of grid_kernel.cpp.
     const std::size_t k = std::size_t(i) * t.stride;
-    const std::size_t kq = std::size_t((i + a) % size) * t.doubled + b;
+    const std::size_t kq = std::size_t(shifted.row()) * t.doubled + b;
     const double *e_k = t.e + k, *f_k = t.f + k, *e_kq = t.e2 + kq, *f_kq = t.f2 + kq;
     for (int j = 0; j < size; j += 4) {
       const V de = load(e_kq + j) - load(e_k + j);

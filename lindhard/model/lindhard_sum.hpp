@@ -34,20 +34,36 @@ template <class Real>
 }
 
 template <class Real>
-[[nodiscard]] Real fermi_of(const ModelParameters& p, const Real& energy) {
+[[nodiscard]] Real fermi_at(double beta, const Real& energy) {
   using std::exp;
-  return Real(1.0) / (exp(Real(p.beta) * energy) + Real(1.0));
+  return Real(1.0) / (exp(Real(beta) * energy) + Real(1.0));
+}
+
+template <class Real>
+[[nodiscard]] Real fermi_of(const ModelParameters& p, const Real& energy) {
+  return fermi_at<Real>(p.beta, energy);
+}
+
+// The square band's energy scale without mu, 4|t| + 4|t'| + |offset|: a bound
+// on |eps + mu| that each tabulated energy carries a few ulps of.
+template <class Real>
+[[nodiscard]] Real square_band_scale(const ModelParameters& p) {
+  using std::abs;
+  return Real(4.0) * abs(Real(p.hopping)) + Real(4.0) * abs(Real(p.next_hopping)) + abs(Real(p.energy_offset));
 }
 
 // The half-width below which two energies count as equal under
-// DegenerateTerms::limit (see model/parametric.hpp), for a type whose unit
-// roundoff is epsilon.
+// DegenerateTerms::limit (see model/parametric.hpp), for a band of scale W
+// (mu included) and a type whose unit roundoff is epsilon: 64 epsilon W.
+template <class Real>
+[[nodiscard]] Real tolerance_of_scale(const Real& scale, const Real& epsilon) {
+  return Real(64.0) * epsilon * scale;
+}
+
 template <class Real>
 [[nodiscard]] Real degenerate_tolerance(const ModelParameters& p, const Real& epsilon) {
   using std::abs;
-  const Real scale = Real(4.0) * abs(Real(p.hopping)) + Real(4.0) * abs(Real(p.next_hopping)) +
-                     abs(Real(p.energy_offset)) + abs(Real(p.chemical_potential));
-  return Real(64.0) * epsilon * scale;
+  return tolerance_of_scale<Real>(square_band_scale<Real>(p) + abs(Real(p.chemical_potential)), epsilon);
 }
 
 // Adds the Lindhard term of one pair of momenta to sum:
@@ -99,15 +115,25 @@ template <class Real>
 
 // chi0 / (1 - U chi0) and chi0 / (1 + U chi0), U entering as the complex (U, 0).
 template <class Real>
-[[nodiscard]] std::complex<Real> rpa_spin_of(const ModelParameters& p, const std::complex<Real>& chi0) {
+[[nodiscard]] std::complex<Real> rpa_spin_at(double hubbard_u, const std::complex<Real>& chi0) {
   const std::complex<Real> one(Real(1.0), Real(0.0));
-  return smith_divide(chi0, one - std::complex<Real>(Real(p.hubbard_u), Real(0.0)) * chi0);
+  return smith_divide(chi0, one - std::complex<Real>(Real(hubbard_u), Real(0.0)) * chi0);
+}
+
+template <class Real>
+[[nodiscard]] std::complex<Real> rpa_charge_at(double hubbard_u, const std::complex<Real>& chi0) {
+  const std::complex<Real> one(Real(1.0), Real(0.0));
+  return smith_divide(chi0, one + std::complex<Real>(Real(hubbard_u), Real(0.0)) * chi0);
+}
+
+template <class Real>
+[[nodiscard]] std::complex<Real> rpa_spin_of(const ModelParameters& p, const std::complex<Real>& chi0) {
+  return rpa_spin_at<Real>(p.hubbard_u, chi0);
 }
 
 template <class Real>
 [[nodiscard]] std::complex<Real> rpa_charge_of(const ModelParameters& p, const std::complex<Real>& chi0) {
-  const std::complex<Real> one(Real(1.0), Real(0.0));
-  return smith_divide(chi0, one + std::complex<Real>(Real(p.hubbard_u), Real(0.0)) * chi0);
+  return rpa_charge_at<Real>(p.hubbard_u, chi0);
 }
 
 }  // namespace lindhard

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <lindhard/model/filling.hpp>
 #include <lindhard/model/grid.hpp>
@@ -13,54 +16,67 @@ namespace lindhard {
 
 namespace {
 
-StaticGridSource local_grid(int threads) {
-  return [threads](const ModelParameters& p) {
+std::vector<int> extents_of(const ModelParameters& p) { return {p.lattice_size, p.lattice_size}; }
+std::vector<int> extents_of(const BandModel& m) { return {m.band.extents().begin(), m.band.extents().end()}; }
+
+// The static grid of either kind of model, computed here.
+template <class Model>
+std::function<std::vector<std::complex<double>>(const Model&)> local_grid(int threads) {
+  return [threads](const Model& m) {
     GridOptions options;
     options.degenerate = DegenerateTerms::limit;
     options.threads = threads;
     const std::complex<double> zero{0.0, 0.0};
-    return susceptibility_grid(p, std::span(&zero, 1), Response::bare, options);
+    return susceptibility_grid(m, std::span(&zero, 1), Response::bare, options);
   };
 }
 
-}  // namespace
-
-LeadingInstability leading_instability(const ModelParameters& p, int threads) {
-  return leading_instability(p, local_grid(threads));
-}
-
-LeadingInstability leading_instability(const ModelParameters& p, const StaticGridSource& static_grid) {
+template <class Model, class Source>
+LeadingInstability leading_instability_of(const Model& p, const Source& static_grid) {
   validate(p);
   const auto grid = static_grid(p);
-  if (grid.size() != std::size_t(p.lattice_size) * p.lattice_size) {
+  const std::vector<int> extents = extents_of(p);
+  std::size_t points = 1;
+  for (const int extent : extents) points *= std::size_t(extent);
+  if (grid.size() != points) {
+    std::string shape;
+    if (extents.size() == 2 && extents[0] == extents[1]) {
+      shape = "L = " + std::to_string(extents[0]);
+    } else {
+      for (const int extent : extents) shape += (shape.empty() ? "extents " : " x ") + std::to_string(extent);
+    }
     throw std::invalid_argument("lindhard::leading_instability: the static grid has " + std::to_string(grid.size()) +
-                                " values for L = " + std::to_string(p.lattice_size));
+                                " values for " + shape);
   }
   double largest = grid[0].real();
   for (const auto& value : grid) largest = std::max(largest, value.real());
   const double tie = largest - 4.0 * std::abs(largest) * std::numeric_limits<double>::epsilon();
   std::size_t best = 0;
   while (grid[best].real() < tie) ++best;
-  const int size = p.lattice_size;
-  const double step = (2.0 * PI) / double(size);
   LeadingInstability result{};
   result.static_susceptibility = grid[best].real();
   result.critical_interaction = 1.0 / result.static_susceptibility;
-  result.ix = int(best / size);
-  result.iy = int(best % size);
-  result.qx = result.ix * step;
-  result.qy = result.iy * step;
+  // Row-major index -> one index per axis, each momentum 2 pi i_d/L_d.
+  int index[3] = {0, 0, 0};
+  std::size_t rest = best;
+  for (std::size_t d = extents.size(); d-- > 0;) {
+    index[d] = int(rest % std::size_t(extents[d]));
+    rest /= std::size_t(extents[d]);
+  }
+  double momentum[3] = {0.0, 0.0, 0.0};
+  for (std::size_t d = 0; d < extents.size(); ++d) momentum[d] = index[d] * ((2.0 * PI) / double(extents[d]));
+  result.ix = index[0];
+  result.iy = index[1];
+  result.iz = index[2];
+  result.qx = momentum[0];
+  result.qy = momentum[1];
+  result.qz = momentum[2];
   return result;
 }
 
-std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
-                                                        const OrderingOptions& options) {
-  return ordering_temperature(parameters, options, local_grid(options.threads));
-}
-
-std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
-                                                        const OrderingOptions& options,
-                                                        const StaticGridSource& static_grid) {
+template <class Model, class Source>
+std::optional<OrderingTemperature> ordering_temperature_of(const Model& parameters, const OrderingOptions& options,
+                                                           const Source& static_grid) {
   validate(parameters);
   if (!(options.minimum_temperature > 0.0) || !std::isfinite(options.minimum_temperature)) {
     std::ostringstream message;
@@ -75,11 +91,11 @@ std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& p
   const double u = parameters.hubbard_u;
   if (!(u > 0.0)) return std::nullopt;  // chi0(q, 0) >= 0: no spin instability without repulsion
 
-  ModelParameters p = parameters;
+  Model p = parameters;
   auto at = [&](double beta) {
     p.beta = beta;
     if (options.fixed_density) p.chemical_potential = chemical_potential_for_density(p, *options.fixed_density);
-    return leading_instability(p, static_grid);
+    return leading_instability_of(p, static_grid);
   };
   if (options.fixed_density) (void)chemical_potential_for_density(p, *options.fixed_density);  // checks it early
   auto unstable = [&](const LeadingInstability& found) { return u * found.static_susceptibility >= 1.0; };
@@ -114,6 +130,44 @@ std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& p
   const double beta_star = std::sqrt(stable_beta * unstable_beta);
   const LeadingInstability at_star = at(beta_star);
   return OrderingTemperature{1.0 / beta_star, p.chemical_potential, at_star};
+}
+
+}  // namespace
+
+LeadingInstability leading_instability(const ModelParameters& p, int threads) {
+  return leading_instability(p, local_grid<ModelParameters>(threads));
+}
+
+LeadingInstability leading_instability(const ModelParameters& p, const StaticGridSource& static_grid) {
+  return leading_instability_of(p, static_grid);
+}
+
+std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
+                                                        const OrderingOptions& options) {
+  return ordering_temperature(parameters, options, local_grid<ModelParameters>(options.threads));
+}
+
+std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
+                                                        const OrderingOptions& options,
+                                                        const StaticGridSource& static_grid) {
+  return ordering_temperature_of(parameters, options, static_grid);
+}
+
+LeadingInstability leading_instability(const BandModel& m, int threads) {
+  return leading_instability(m, local_grid<BandModel>(threads));
+}
+
+LeadingInstability leading_instability(const BandModel& m, const BandGridSource& static_grid) {
+  return leading_instability_of(m, static_grid);
+}
+
+std::optional<OrderingTemperature> ordering_temperature(const BandModel& m, const OrderingOptions& options) {
+  return ordering_temperature(m, options, local_grid<BandModel>(options.threads));
+}
+
+std::optional<OrderingTemperature> ordering_temperature(const BandModel& m, const OrderingOptions& options,
+                                                        const BandGridSource& static_grid) {
+  return ordering_temperature_of(m, options, static_grid);
 }
 
 }  // namespace lindhard

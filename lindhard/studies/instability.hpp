@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include <lindhard/model/band.hpp>
 #include <lindhard/model/parametric.hpp>
 
 namespace lindhard {
@@ -28,6 +29,11 @@ struct LeadingInstability {
   double static_susceptibility;  // chi0(q*, 0)
   int ix, iy;                   // q* = (ix, iy) 2 pi/L, 0 <= ix, iy < L
   double qx, qy;                // q* in units of 1/a
+  // A three-dimensional band table's third index and momentum (0 otherwise).
+  // On a table q* = 2 pi (ix/L1, iy/L2, iz/L3) and qx, qy, qz are its reduced
+  // components 2 pi i_d/L_d, as the table's own momenta.
+  int iz = 0;
+  double qz = 0.0;
 };
 
 // q* = argmax over the lattice's q of Re chi0(q, 0) (parameters' beta and mu;
@@ -79,5 +85,20 @@ struct OrderingTemperature {
 [[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
                                                                       const OrderingOptions& options,
                                                                       const StaticGridSource& static_grid);
+
+// The same for any one-band table (model/band.hpp), searched over its q in
+// row-major order (the tie to the smallest index), with grids from
+// susceptibility_grid(model, ...) or from a BandGridSource; the functions
+// above are these on band_model(parameters), with the same bits. With
+// options.fixed_density, mu is solved on the table (model/filling.hpp).
+using BandGridSource = std::function<std::vector<std::complex<double>>(const BandModel&)>;
+
+[[nodiscard]] LeadingInstability leading_instability(const BandModel& model, int threads = 0);
+[[nodiscard]] LeadingInstability leading_instability(const BandModel& model, const BandGridSource& static_grid);
+[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const BandModel& model,
+                                                                      const OrderingOptions& options = {});
+[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const BandModel& model,
+                                                                      const OrderingOptions& options,
+                                                                      const BandGridSource& static_grid);
 
 }  // namespace lindhard

@@ -1,0 +1,93 @@
+// A one-band dispersion given as data: eps on an L1 x L2 grid of reduced
+// momenta, or L1 x L2 x L3 in three dimensions, and the model around it.
+//
+// Element [i][j] (or [i][j][l]) of the table, in row-major order, is eps at
+// k = 2 pi (i/L1, j/L2[, l/L3]) in reduced coordinates: k = sum_d (i_d/L_d) b_d
+// over the reciprocal lattice's basis b_d, whatever the lattice (square,
+// rectangular, triangular, cubic, ...). On such a grid k + q is again a grid
+// momentum, read at index (i + i_q) mod L1, ..., so the response needs nothing
+// of the lattice but the table: chi0(q, z) = (1/N) sum_k [f(eps(k+q) - mu) -
+// f(eps(k) - mu)] / (z - eps(k+q) + eps(k)), N = L1 L2 [L3]. The table holds
+// the band with its own offset; mu, beta and U come beside it (BandModel).
+//
+// The built-in square band is one such table: square_band(parameters) gives it
+// with the cosines that make symmetric energies equal bit for bit, and every
+// function of the square lattice (model/grid.hpp, model/filling.hpp,
+// studies/instability.hpp) is computed through it, so that both routes give
+// the same bits.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <lindhard/model/parametric.hpp>
+
+namespace lindhard {
+
+// The most momenta a table may hold: as many as the largest square lattice.
+inline constexpr std::size_t MAX_BAND_POINTS = std::size_t(MAX_LATTICE_SIZE) * std::size_t(MAX_LATTICE_SIZE);
+
+class Band {
+ public:
+  // Throws std::invalid_argument naming lindhard::Band and the offending
+  // value when there are not 2 or 3 extents, an extent is below 1, their
+  // product exceeds MAX_BAND_POINTS or differs from energies.size(), or an
+  // energy (or the scale) is not finite.
+  //
+  // scale is the band's energy scale W of the degenerate-term tolerance
+  // 64 eps_mach (W + |mu|) (model/parametric.hpp, DegenerateTerms::limit): pairs
+  // closer than that count as degenerate at z = 0. By default it is the
+  // largest |eps| of the table; square_band gives its own 4|t| + 4|t'| +
+  // |offset|, the square lattice's. The copies of a Band share its energies.
+  Band(std::vector<int> extents, std::vector<double> energies, std::optional<double> scale = std::nullopt);
+
+  [[nodiscard]] std::span<const int> extents() const { return extents_; }
+  [[nodiscard]] int dimensions() const { return int(extents_.size()); }
+  // N, the number of momenta.
+  [[nodiscard]] std::size_t points() const { return energies_->size(); }
+  [[nodiscard]] std::span<const double> energies() const { return *energies_; }
+  [[nodiscard]] double scale() const { return scale_; }
+
+  friend bool operator==(const Band& a, const Band& b) {
+    return a.extents_ == b.extents_ && a.scale_ == b.scale_ && *a.energies_ == *b.energies_;
+  }
+
+ private:
+  std::vector<int> extents_;
+  std::shared_ptr<const std::vector<double>> energies_;
+  double scale_ = 0.0;
+};
+
+// The model on a band table: the counterpart of ModelParameters, whose band
+// fields the table replaces.
+struct BandModel {
+  Band band;
+  double beta = 1.0;                // inverse temperature, > 0
+  double hubbard_u = 2.0;           // U of the RPA responses
+  double chemical_potential = 0.0;  // mu, subtracted from every energy of the table
+
+  friend bool operator==(const BandModel&, const BandModel&) = default;
+};
+
+// Throws std::invalid_argument naming lindhard::BandModel, the field and its
+// value when beta is not positive and finite or hubbard_u or
+// chemical_potential is not finite (the Band checked itself when it was made).
+void validate(const BandModel& model);
+
+// The square lattice's band 2t (cos kx + cos ky) + 4t' cos kx cos ky + offset
+// on its L x L momenta, without mu, as the grid tabulates it (model/grid.hpp),
+// with its scale. Validates the parameters.
+[[nodiscard]] Band square_band(const ModelParameters& parameters);
+
+// The parameters' model as a band table: square_band, and their beta, U and mu.
+[[nodiscard]] BandModel band_model(const ModelParameters& parameters);
+
+namespace detail {
+// cos(2 pi m/L), m = 0 .. L-1, with the symmetries of model/grid.hpp exact.
+[[nodiscard]] std::vector<double> lattice_cosines(int size);
+}  // namespace detail
+
+}  // namespace lindhard
