@@ -5,6 +5,7 @@
 namespace lindhard::python {
 void bind_transforms(py::module_& m);
 void bind_model(py::module_& m);
+void bind_band(py::module_& m);
 void bind_raw_for_tests(py::module_& m);
 void bind_timing(py::module_& m);
 void bind_imaginary_time(py::module_& m);
@@ -18,6 +19,7 @@ PYBIND11_MODULE(_core, m) {
   m.attr("__version__") = LINDHARD_VERSION;  // project(lindhard VERSION ...), the one source
   lindhard::python::bind_transforms(m);
   lindhard::python::bind_model(m);
+  lindhard::python::bind_band(m);
   lindhard::python::bind_imaginary_time(m);
 #if defined(LINDHARD_PYTHON_MULTIPRECISION)
   lindhard::python::bind_continuation(m);

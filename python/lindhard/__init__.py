@@ -459,6 +459,19 @@ class Model:
 
     __slots__ = ("_p",)
 
+    def __new__(cls, *args, band=None, **parameters):
+        """Model(band=energies, beta=..., hubbard_u=..., chemical_potential=...)
+        is the model on any one-band table instead of the square lattice:
+        energies a real array of 2 or 3 dimensions, element [i, j(, l)] the
+        band at k = 2 pi (i/L1, j/L2(, l/L3)) (see lindhard._band). It has
+        chi0_grid, chi_spin_grid, chi_charge_grid, chi0_at, density,
+        at_density, leading_instability and ordering_temperature."""
+        if band is None:
+            return super().__new__(cls)
+        from . import _band
+
+        return _band.make(args, band, parameters)
+
     def __init__(
         self,
         lattice_size=_LIBRARY.lattice_size,
