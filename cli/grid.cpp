@@ -12,6 +12,7 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 
+#include "band_table.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
@@ -40,6 +41,11 @@ void check(const Options& o) {
 
 void run(const Options& o) {
   check(o);
+  if (o.common.band_given()) {
+    run_band_grid(o.common, o.matsubara, o.omegas, o.delta,
+                  o.degenerate == "drop" ? DegenerateTerms::drop : DegenerateTerms::limit);
+    return;
+  }
   const ModelParameters m = resolved_model(o.common);
   // Rank 0 writes; the others only compute their shares.
   const bool root = ranks::root();

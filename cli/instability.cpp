@@ -5,6 +5,7 @@
 
 #include <lindhard/studies/instability.hpp>
 
+#include "band_table.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
@@ -19,6 +20,7 @@ struct Options {
 
 void run(const Options& o) {
   check_model_options(o.common);
+  if (o.common.band_given()) return run_band_instability(o.common);
   const ModelParameters m = resolved_model(o.common);
   const bool root = ranks::root();
   std::optional<Output> output;

@@ -23,7 +23,7 @@ void add_model_options(CLI::App& command, ModelOptions& o, Uses uses) {
   ModelParameters& m = o.model;
   o.uses = uses;
   const bool list = uses.interactions == Interactions::list;
-  command.add_option("-L,--lattice-size", m.lattice_size, "sites along each axis of the L x L lattice (L >= 1)");
+  auto* size = command.add_option("-L,--lattice-size", m.lattice_size, "sites along each axis of the L x L lattice (L >= 1)");
   if (uses.beta) command.add_option("--beta", m.beta, "inverse temperature 1/T (k_B = 1), > 0");
   if (list) {
     command.add_option("-U,--hubbard-u", o.interactions, "on-site interaction U, one value or a list U1,U2,...")
@@ -31,9 +31,19 @@ void add_model_options(CLI::App& command, ModelOptions& o, Uses uses) {
   } else if (uses.interactions == Interactions::one) {
     command.add_option("-U,--hubbard-u", m.hubbard_u, "on-site interaction U of the RPA responses");
   }
-  command.add_option("--hopping", m.hopping, "nearest-neighbour hopping t (the energy unit is |t|)");
-  command.add_option("--next-hopping", m.next_hopping, "next-nearest-neighbour (diagonal) hopping t'");
-  command.add_option("--energy-offset", m.energy_offset, "constant added to every band energy");
+  auto* hopping = command.add_option("--hopping", m.hopping, "nearest-neighbour hopping t (the energy unit is |t|)");
+  auto* next = command.add_option("--next-hopping", m.next_hopping, "next-nearest-neighbour (diagonal) hopping t'");
+  auto* offset = command.add_option("--energy-offset", m.energy_offset, "constant added to every band energy");
+  o.band_option = command
+                      .add_option("--band", o.band,
+                                  "any one-band lattice: a .npy file of float64 band energies (C order, 2 or 3 "
+                                  "dimensions), element [i,j(,l)] at k = 2 pi (i/L1, j/L2(, l/L3)), instead of the "
+                                  "square lattice's -L, --hopping, --next-hopping and --energy-offset")
+                      ->type_name("FILE")
+                      ->excludes(size)
+                      ->excludes(hopping)
+                      ->excludes(next)
+                      ->excludes(offset);
   auto* mu = command.add_option("--chemical-potential", m.chemical_potential,
                                 "chemical potential mu, subtracted from every band energy");
   o.density_option = command

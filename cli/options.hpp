@@ -31,8 +31,12 @@ struct ModelOptions {
   std::string output = "-";
   Uses uses;
   CLI::Option* density_option = nullptr;  // set by add_model_options
+  // --band FILE: a one-band table (.npy) instead of the square lattice.
+  std::string band;
+  CLI::Option* band_option = nullptr;  // set by add_model_options
 
   [[nodiscard]] bool density_given() const { return density_option != nullptr && density_option->count() > 0; }
+  [[nodiscard]] bool band_given() const { return band_option != nullptr && band_option->count() > 0; }
 };
 
 // Adds the model's options that `uses` names to a subcommand, in the order

@@ -6,6 +6,7 @@
 
 #include <lindhard/studies/instability.hpp>
 
+#include "band_table.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
@@ -31,6 +32,7 @@ void run(Options& o) {
   // A given density is held at every temperature by the search itself, not
   // solved for here.
   validate(o.common.model);
+  if (o.common.band_given()) return run_band_ordering_temperature(o.common, o.minimum_temperature, o.scan_points);
   const bool held_density = o.common.density_given();
 
   // Rank 0 writes; the others only compute their shares. What they would
