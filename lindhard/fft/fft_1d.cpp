@@ -5,8 +5,9 @@
 // This is the plain scalar form of the transform. Its butterflies, shared with
 // the two-dimensional transform, are written out in radix4_detail.hpp with
 // their operation order fixed, so that the results are reproducible bit for
-// bit; the vector paths (fft_vector.cpp) repeat these very operations, and the
-// tests hold every path to these results (operation_order_test.cpp pins them).
+// bit; the vector paths (fft_kernels_detail.hpp) repeat these very
+// operations, and the tests hold every path to these results
+// (operation_order_test.cpp pins them).
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_detail.hpp>
 #include <lindhard/fft/fft_vector_detail.hpp>
@@ -20,7 +21,7 @@ namespace {
 // factors are those of radix4_detail.hpp, positive direction. The negative
 // direction conjugates on the way in (the permutation) and out (the last
 // stage), so it shares every stage but the last.
-constexpr Direction positive = Direction::positive;
+constexpr Direction positive = Direction::backward;
 
 // The stages before the last one; returns the span l of the last stage,
 // which is radix-4 when 4*l = n and radix-2 when 2*l = n.

@@ -121,19 +121,19 @@ void bit_reverse_row_order(int n1, int n2, int* offsets, double* const* a) {
 }
 
 void row_butterflies_positive(int n1, int n2, double* const* a, const double* twiddle_table) {
-  row_butterflies<Direction::positive>(n1, n2, a, twiddle_table);
+  row_butterflies<Direction::backward>(n1, n2, a, twiddle_table);
 }
 
 void row_butterflies_negative(int n1, int n2, double* const* a, const double* twiddle_table) {
-  row_butterflies<Direction::negative>(n1, n2, a, twiddle_table);
+  row_butterflies<Direction::forward>(n1, n2, a, twiddle_table);
 }
 
 void column_butterflies_positive(int n1, int n2, double* const* a, const double* twiddle_table) {
-  column_butterflies<Direction::positive>(n1, n2, a, twiddle_table);
+  column_butterflies<Direction::backward>(n1, n2, a, twiddle_table);
 }
 
 void column_butterflies_negative(int n1, int n2, double* const* a, const double* twiddle_table) {
-  column_butterflies<Direction::negative>(n1, n2, a, twiddle_table);
+  column_butterflies<Direction::forward>(n1, n2, a, twiddle_table);
 }
 
 }  // namespace lindhard::detail

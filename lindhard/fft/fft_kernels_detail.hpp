@@ -194,7 +194,7 @@ LINDHARD_FFT_INLINE Vec<W> imag_imag(const Vec<W>& a, const Vec<W>& b) {
   }
 }
 
-// A factor w ready for d*w (Neg false) or d*conj(w) (Neg true):
+// A factor w ready for d*w (backward) or d*conj(w) (forward):
 //   d*w       = d*(w.re, w.re) + (d.im, d.re)*(-w.im,  w.im)
 //   d*conj(w) = d*(w.re, w.re) + (d.im, d.re)*( w.im, -w.im)
 template <int W>
@@ -203,9 +203,9 @@ struct Factor {
   Vec<W> im;
 };
 
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE Factor<W> factor(double wr, double wi) {
-  if constexpr (Neg) {
+  if constexpr (D == Direction::forward) {
     return {splat<W>(wr), negate<W, false, true>(splat<W>(wi))};
   } else {
     return {splat<W>(wr), negate<W, true, false>(splat<W>(wi))};
@@ -231,15 +231,15 @@ LINDHARD_FFT_INLINE Vec<W> real_of_a_imag_of_b(const Vec<W>& a, const Vec<W>& b)
 
 // The factors of a general block as the scalar form derives them
 // (block_factors), each spread over a register.
-template <int W, bool Neg>
+template <int W, Direction D>
 struct VecFactors {
   Factor<W> w1, w2, w3;
 };
 
-template <int W, bool Neg>
-LINDHARD_FFT_INLINE VecFactors<W, Neg> block_factors_for(int b, const double* tw) {
+template <int W, Direction D>
+LINDHARD_FFT_INLINE VecFactors<W, D> block_factors_for(int b, const double* tw) {
   const BlockFactors<double> f = block_factors(b, tw);
-  return {factor<W, Neg>(f.w1r, f.w1i), factor<W, Neg>(f.w2r, f.w2i), factor<W, Neg>(f.w3r, f.w3i)};
+  return {factor<W, D>(f.w1r, f.w1i), factor<W, D>(f.w2r, f.w2i), factor<W, D>(f.w3r, f.w3i)};
 }
 
 // The opening sums and differences of a radix-4 butterfly, and
@@ -266,13 +266,13 @@ LINDHARD_FFT_INLINE Opening<W> open(const Vec<W>& z0, const Vec<W>& z1, const Ve
 
 // Block 0 (all factors 1), also the radix-4 last stage; Conj stores the
 // conjugate of every result (the last stage of complex_fft with sign < 0).
-template <int W, bool Neg, bool Conj>
+template <int W, Direction D, bool Conj>
 LINDHARD_FFT_INLINE void block0_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3) {
   const Opening<W> x = open<W>(z0, z1, z2, z3);
   Vec<W> y0 = x.x0 + x.x2;
   Vec<W> y2 = x.x0 - x.x2;
-  Vec<W> y1 = Neg ? x.minus : x.plus;
-  Vec<W> y3 = Neg ? x.plus : x.minus;
+  Vec<W> y1 = D == Direction::forward ? x.minus : x.plus;
+  Vec<W> y3 = D == Direction::forward ? x.plus : x.minus;
   if constexpr (Conj) {
     y0 = negate<W, false, true>(y0);
     y1 = negate<W, false, true>(y1);
@@ -285,13 +285,13 @@ LINDHARD_FFT_INLINE void block0_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2,
   z3 = y3;
 }
 
-template <int W, bool Neg, bool Conj>
+template <int W, Direction D, bool Conj>
 LINDHARD_FFT_INLINE void butterfly_block0(double* p0, double* p1, double* p2, double* p3) {
   Vec<W> z0 = load<W>(p0);
   Vec<W> z1 = load<W>(p1);
   Vec<W> z2 = load<W>(p2);
   Vec<W> z3 = load<W>(p3);
-  block0_in_registers<W, Neg, Conj>(z0, z1, z2, z3);
+  block0_in_registers<W, D, Conj>(z0, z1, z2, z3);
   store<W>(p0, z0);
   store<W>(p1, z1);
   store<W>(p2, z2);
@@ -306,7 +306,7 @@ LINDHARD_FFT_INLINE void butterfly_block0(double* p0, double* p1, double* p2, do
 //   negative: p2 = (x0.im - x2.im, x2.re - x0.re)
 //             p1 = h (y.re + y.im, y.im - y.re),   y = x1 - i x3
 //             p3 = h (z.im - z.re, -z.re - z.im),  z = x1 + i x3
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void block1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3, const Vec<W>& h) {
   Vec<W> x1;
   Vec<W> x3;
@@ -314,7 +314,7 @@ LINDHARD_FFT_INLINE void block1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2,
   z0 = x.x0 + x.x2;
   const Vec<W> d = x.x0 - x.x2;
   const Vec<W> e = x.x2 - x.x0;
-  if constexpr (!Neg) {
+  if constexpr (D == Direction::backward) {
     z2 = imag_real<W>(e, d);
     const Vec<W> y = x.plus;
     const Vec<W> yr = real_twice<W>(y);
@@ -339,13 +339,13 @@ LINDHARD_FFT_INLINE void block1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2,
   }
 }
 
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void butterfly_block1(double* p0, double* p1, double* p2, double* p3, const Vec<W>& h) {
   Vec<W> z0 = load<W>(p0);
   Vec<W> z1 = load<W>(p1);
   Vec<W> z2 = load<W>(p2);
   Vec<W> z3 = load<W>(p3);
-  block1_in_registers<W, Neg>(z0, z1, z2, z3, h);
+  block1_in_registers<W, D>(z0, z1, z2, z3, h);
   store<W>(p0, z0);
   store<W>(p1, z1);
   store<W>(p2, z2);
@@ -354,24 +354,24 @@ LINDHARD_FFT_INLINE void butterfly_block1(double* p0, double* p1, double* p2, do
 
 // General block: p2 = (x0 - x2) w2, p1 = (x1 + i x3) w1, p3 = (x1 - i x3) w3;
 // the negative form uses conjugated factors and exchanges x1 +- i x3.
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void general_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3,
-                                              const VecFactors<W, Neg>& w) {
+                                              const VecFactors<W, D>& w) {
   const Opening<W> x = open<W>(z0, z1, z2, z3);
   z0 = x.x0 + x.x2;
   z2 = multiply<W>(x.x0 - x.x2, w.w2);
-  z1 = multiply<W>(Neg ? x.minus : x.plus, w.w1);
-  z3 = multiply<W>(Neg ? x.plus : x.minus, w.w3);
+  z1 = multiply<W>(D == Direction::forward ? x.minus : x.plus, w.w1);
+  z3 = multiply<W>(D == Direction::forward ? x.plus : x.minus, w.w3);
 }
 
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void butterfly_general(double* p0, double* p1, double* p2, double* p3,
-                                           const VecFactors<W, Neg>& w) {
+                                           const VecFactors<W, D>& w) {
   Vec<W> z0 = load<W>(p0);
   Vec<W> z1 = load<W>(p1);
   Vec<W> z2 = load<W>(p2);
   Vec<W> z3 = load<W>(p3);
-  general_in_registers<W, Neg>(z0, z1, z2, z3, w);
+  general_in_registers<W, D>(z0, z1, z2, z3, w);
   store<W>(p0, z0);
   store<W>(p1, z1);
   store<W>(p2, z2);
@@ -395,19 +395,19 @@ LINDHARD_FFT_INLINE void butterfly_radix2(double* p0, double* p1) {
 
 // Blocks [b_begin, b_end) of the radix-4 stage of span l doubles; block b
 // starts at a + 4*l*b and its factors depend on b alone.
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void stage_blocks(double* a, int l, int b_begin, int b_end, const double* tw) {
   constexpr int step = 2 * W;
   for (int b = b_begin; b < b_end; ++b) {
     double* const p = a + 4 * l * b;
     if (b == 0) {
-      for (int j = 0; j < l; j += step) butterfly_block0<W, Neg, false>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l);
+      for (int j = 0; j < l; j += step) butterfly_block0<W, D, false>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l);
     } else if (b == 1) {
       const Vec<W> h = splat<W>(tw[2]);
-      for (int j = 0; j < l; j += step) butterfly_block1<W, Neg>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, h);
+      for (int j = 0; j < l; j += step) butterfly_block1<W, D>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, h);
     } else {
-      const VecFactors<W, Neg> w = block_factors_for<W, Neg>(b, tw);
-      for (int j = 0; j < l; j += step) butterfly_general<W, Neg>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, w);
+      const VecFactors<W, D> w = block_factors_for<W, D>(b, tw);
+      for (int j = 0; j < l; j += step) butterfly_general<W, D>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, w);
     }
   }
 }
@@ -470,9 +470,9 @@ LINDHARD_FFT_INLINE Vec<W> negate_odd_real(const Vec<W>& v) {
 }
 
 // A factor from lane-wise (re, re) and (im, im) registers.
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE Factor<W> factor_from(const Vec<W>& re, const Vec<W>& im) {
-  if constexpr (Neg) {
+  if constexpr (D == Direction::forward) {
     return {re, negate<W, false, true>(im)};
   } else {
     return {re, negate<W, true, false>(im)};
@@ -481,7 +481,7 @@ LINDHARD_FFT_INLINE Factor<W> factor_from(const Vec<W>& re, const Vec<W>& im) {
 
 // W general blocks b ... b+W-1 (b >= 2, b a multiple of W) of the span-1 stage.
 // z0 ... z3 hold the 4W values of the blocks in memory order, before and after.
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void span1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3, int b,
                                             const double* tw) {
   transpose<W>(z0, z1, z2, z3);
@@ -505,14 +505,14 @@ LINDHARD_FFT_INLINE void span1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, 
   const Vec<W> two = splat<W>(2.0);
   const Vec<W> w3r = w1r - two * w2i * w1i;
   const Vec<W> w3i = two * w2i * w1r - w1i;
-  const VecFactors<W, Neg> w{factor_from<W, Neg>(w1r, w1i), factor_from<W, Neg>(w2r, w2i),
-                               factor_from<W, Neg>(w3r, w3i)};
+  const VecFactors<W, D> w{factor_from<W, D>(w1r, w1i), factor_from<W, D>(w2r, w2i),
+                               factor_from<W, D>(w3r, w3i)};
 
   const Opening<W> x = open<W>(z0, z1, z2, z3);
   Vec<W> y0 = x.x0 + x.x2;
   Vec<W> y2 = multiply<W>(x.x0 - x.x2, w.w2);
-  Vec<W> y1 = multiply<W>(Neg ? x.minus : x.plus, w.w1);
-  Vec<W> y3 = multiply<W>(Neg ? x.plus : x.minus, w.w3);
+  Vec<W> y1 = multiply<W>(D == Direction::forward ? x.minus : x.plus, w.w1);
+  Vec<W> y3 = multiply<W>(D == Direction::forward ? x.plus : x.minus, w.w3);
   untranspose<W>(y0, y1, y2, y3);
   z0 = y0;
   z1 = y1;
@@ -520,42 +520,42 @@ LINDHARD_FFT_INLINE void span1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, 
   z3 = y3;
 }
 
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void span1_blocks(double* p, int b, const double* tw) {
   Vec<W> z0 = load<W>(p);
   Vec<W> z1 = load<W>(p + 2 * W);
   Vec<W> z2 = load<W>(p + 4 * W);
   Vec<W> z3 = load<W>(p + 6 * W);
-  span1_in_registers<W, Neg>(z0, z1, z2, z3, b, tw);
+  span1_in_registers<W, D>(z0, z1, z2, z3, b, tw);
   store<W>(p, z0);
   store<W>(p + 2 * W, z1);
   store<W>(p + 4 * W, z2);
   store<W>(p + 6 * W, z3);
 }
 
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void span1_stage(double* a, int b_begin, int b_end, const double* tw) {
   int b = b_begin;
   const int head = b_end < W ? b_end : W;  // blocks 0 and 1 and the first few general ones
-  for (; b < head; ++b) stage_blocks<1, Neg>(a, 2, b, b + 1, tw);
-  for (; b + W <= b_end; b += W) span1_blocks<W, Neg>(a + 8 * b, b, tw);
-  if (b < b_end) stage_blocks<1, Neg>(a, 2, b, b_end, tw);
+  for (; b < head; ++b) stage_blocks<1, D>(a, 2, b, b + 1, tw);
+  for (; b + W <= b_end; b += W) span1_blocks<W, D>(a + 8 * b, b, tw);
+  if (b < b_end) stage_blocks<1, D>(a, 2, b, b_end, tw);
 }
 
 // A register of W values serves spans of at least W values (l >= 2W).
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void stage(double* a, int l, int b_begin, int b_end, const double* tw) {
   if constexpr (W > 1) {
     if (l == 2) {
-      span1_stage<W, Neg>(a, b_begin, b_end, tw);
+      span1_stage<W, D>(a, b_begin, b_end, tw);
       return;
     }
     if (l < 2 * W) {
-      stage_blocks<1, Neg>(a, l, b_begin, b_end, tw);
+      stage_blocks<1, D>(a, l, b_begin, b_end, tw);
       return;
     }
   }
-  stage_blocks<W, Neg>(a, l, b_begin, b_end, tw);
+  stage_blocks<W, D>(a, l, b_begin, b_end, tw);
 }
 
 // Stages of span l = 2, 8, 32, ... below l_end over n doubles, depth first in
@@ -566,7 +566,7 @@ LINDHARD_FFT_INLINE void stage(double* a, int l, int b_begin, int b_end, const d
 constexpr int l1_chunk_doubles = 1 << 11;  // 16 KiB
 constexpr int chunk_doubles = 1 << 16;     // 512 KiB
 
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE int stages_up_to(int n, double* a, int l_end, const double* tw) {
   const int chunk = n < chunk_doubles ? n : chunk_doubles;
   const int chunk1 = chunk < l1_chunk_doubles ? chunk : l1_chunk_doubles;
@@ -576,18 +576,20 @@ LINDHARD_FFT_INLINE int stages_up_to(int n, double* a, int l_end, const double* 
   while (l_fit < l_end && 4 * l_fit <= chunk) l_fit *= 4;
   for (int c = 0; c < n; c += chunk) {
     for (int c1 = c; c1 < c + chunk; c1 += chunk1) {
-      for (int l = 2; l < l_fit1; l *= 4) stage<W, Neg>(a, l, c1 / (4 * l), (c1 + chunk1) / (4 * l), tw);
+      for (int l = 2; l < l_fit1; l *= 4) stage<W, D>(a, l, c1 / (4 * l), (c1 + chunk1) / (4 * l), tw);
     }
-    for (int l = l_fit1; l < l_fit; l *= 4) stage<W, Neg>(a, l, c / (4 * l), (c + chunk) / (4 * l), tw);
+    for (int l = l_fit1; l < l_fit; l *= 4) stage<W, D>(a, l, c / (4 * l), (c + chunk) / (4 * l), tw);
   }
   int l = l_fit;
-  for (; l < l_end; l *= 4) stage<W, Neg>(a, l, 0, n / (4 * l), tw);
+  for (; l < l_end; l *= 4) stage<W, D>(a, l, 0, n / (4 * l), tw);
   return l;
 }
 
 template <int W, bool Conj>
 LINDHARD_FFT_INLINE void last_unit(double* a, int l) {
-  for (int j = 0; j < l; j += 2 * W) butterfly_block0<W, false, Conj>(a + j, a + j + l, a + j + 2 * l, a + j + 3 * l);
+  for (int j = 0; j < l; j += 2 * W) {
+    butterfly_block0<W, Direction::backward, Conj>(a + j, a + j + l, a + j + 2 * l, a + j + 3 * l);
+  }
 }
 
 template <int W, bool Conj>
@@ -598,7 +600,7 @@ LINDHARD_FFT_INLINE void last_radix2(double* a, int l) {
 // butterfly_pass (Conj false) and conj_butterfly_pass (Conj true), n >= 8.
 template <int W, bool Conj>
 LINDHARD_FFT_INLINE void butterflies_1d(int n, double* a, const double* tw) {
-  const int l = stages_up_to<W, false>(n, a, n / 4, tw);
+  const int l = stages_up_to<W, Direction::backward>(n, a, n / 4, tw);
   constexpr bool narrow = W > 1;
   if (l == n / 4) {
     if (narrow && l < 2 * W) {
@@ -737,11 +739,13 @@ LINDHARD_FFT_INLINE void fft_16(double* data, int* offsets, const double* tw) {
     v[k] = load<1>(data + 2 * reverse_4_bits(k));
     if constexpr (Conj) v[k] = negate<1, false, true>(v[k]);
   }
-  block0_in_registers<1, false, false>(v[0], v[1], v[2], v[3]);
-  block1_in_registers<1, false>(v[4], v[5], v[6], v[7], splat<1>(tw[2]));
+  block0_in_registers<1, Direction::backward, false>(v[0], v[1], v[2], v[3]);
+  block1_in_registers<1, Direction::backward>(v[4], v[5], v[6], v[7], splat<1>(tw[2]));
   if constexpr (W == 4) {
-    general_in_registers<1, false>(v[8], v[9], v[10], v[11], block_factors_for<1, false>(2, tw));
-    general_in_registers<1, false>(v[12], v[13], v[14], v[15], block_factors_for<1, false>(3, tw));
+    general_in_registers<1, Direction::backward>(v[8], v[9], v[10], v[11],
+                                                 block_factors_for<1, Direction::backward>(2, tw));
+    general_in_registers<1, Direction::backward>(v[12], v[13], v[14], v[15],
+                                                 block_factors_for<1, Direction::backward>(3, tw));
   }
   constexpr int regs = 16 / W;
   constexpr int quarter = 4 / W;  // registers per quarter of the values
@@ -755,9 +759,9 @@ LINDHARD_FFT_INLINE void fft_16(double* data, int* offsets, const double* tw) {
       r[i] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
     }
   }
-  if constexpr (W == 2) span1_in_registers<W, false>(r[4], r[5], r[6], r[7], 2, tw);
+  if constexpr (W == 2) span1_in_registers<W, Direction::backward>(r[4], r[5], r[6], r[7], 2, tw);
   for (int j = 0; j < quarter; ++j) {
-    block0_in_registers<W, false, Conj>(r[j], r[j + quarter], r[j + 2 * quarter], r[j + 3 * quarter]);
+    block0_in_registers<W, Direction::backward, Conj>(r[j], r[j + quarter], r[j + 2 * quarter], r[j + 3 * quarter]);
   }
   for (int i = 0; i < regs; ++i) store<W>(data + 2 * W * i, r[i]);
 }
@@ -1514,9 +1518,9 @@ LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table,
       // The offsets the permutation would leave in the table.
       reversal_offsets(n, index_table + 2, sign >= 0 ? 4 : 8);
       if (sign >= 0) {
-        split_transform<Direction::positive, false>(n, data, tw);
+        split_transform<Direction::backward, false>(n, data, tw);
       } else {
-        split_transform<Direction::positive, true>(n, data, tw);
+        split_transform<Direction::backward, true>(n, data, tw);
       }
       return;
     }
@@ -1532,11 +1536,11 @@ LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table,
 
 // ---- Two dimensions
 
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void row_stages(int n2, double* row, const double* tw) {
   // Radix-4 stages while 2l < n2 (the last of them has block 0 only when N2
   // is a power of four), then radix-2 if a factor of two is left.
-  const int l = stages_up_to<W, Neg>(n2, row, n2 / 2, tw);
+  const int l = stages_up_to<W, D>(n2, row, n2 / 2, tw);
   if (l < n2) {
     if (W > 1 && l < 2 * W) {
       last_radix2<1, false>(row, l);
@@ -1548,7 +1552,7 @@ LINDHARD_FFT_INLINE void row_stages(int n2, double* row, const double* tw) {
 
 // One radix-4 stage across the rows, span rows, positions [j0, j1) of every
 // row. Factors depend on the block of rows only.
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void column_stage(double* const* a, int n1, int span, int j0, int j1, const double* tw) {
   constexpr int step = 2 * W;
   const int blocks = n1 / (4 * span);
@@ -1560,7 +1564,7 @@ LINDHARD_FFT_INLINE void column_stage(double* const* a, int n1, int span, int j0
         double* const r1 = a[t + span];
         double* const r2 = a[t + 2 * span];
         double* const r3 = a[t + 3 * span];
-        for (int j = j0; j < j1; j += step) butterfly_block0<W, Neg, false>(r0 + j, r1 + j, r2 + j, r3 + j);
+        for (int j = j0; j < j1; j += step) butterfly_block0<W, D, false>(r0 + j, r1 + j, r2 + j, r3 + j);
       }
     } else if (b == 1) {
       const Vec<W> h = splat<W>(tw[2]);
@@ -1569,26 +1573,26 @@ LINDHARD_FFT_INLINE void column_stage(double* const* a, int n1, int span, int j0
         double* const r1 = a[t + span];
         double* const r2 = a[t + 2 * span];
         double* const r3 = a[t + 3 * span];
-        for (int j = j0; j < j1; j += step) butterfly_block1<W, Neg>(r0 + j, r1 + j, r2 + j, r3 + j, h);
+        for (int j = j0; j < j1; j += step) butterfly_block1<W, D>(r0 + j, r1 + j, r2 + j, r3 + j, h);
       }
     } else {
-      const VecFactors<W, Neg> w = block_factors_for<W, Neg>(b, tw);
+      const VecFactors<W, D> w = block_factors_for<W, D>(b, tw);
       for (int t = first; t < first + span; ++t) {
         double* const r0 = a[t];
         double* const r1 = a[t + span];
         double* const r2 = a[t + 2 * span];
         double* const r3 = a[t + 3 * span];
-        for (int j = j0; j < j1; j += step) butterfly_general<W, Neg>(r0 + j, r1 + j, r2 + j, r3 + j, w);
+        for (int j = j0; j < j1; j += step) butterfly_general<W, D>(r0 + j, r1 + j, r2 + j, r3 + j, w);
       }
     }
   }
 }
 
 // All column stages on the stripe [j0, j1) of the rows.
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void column_stripe(int n1, double* const* a, int j0, int j1, const double* tw) {
   int span = 1;
-  for (; 2 * span < n1; span *= 4) column_stage<W, Neg>(a, n1, span, j0, j1, tw);
+  for (; 2 * span < n1; span *= 4) column_stage<W, D>(a, n1, span, j0, j1, tw);
   if (span < n1) {
     for (int t = 0; t < span; ++t) {
       double* const r0 = a[t];
@@ -1695,14 +1699,14 @@ LINDHARD_FFT_INLINE void split_column_stripe(int n1, double* const* a, int j0, i
 
 // The column stages stripe by stripe: a stripe of all n1 rows is kept to
 // about half the L2 cache, so that all its stages run from the cache.
-template <int W, bool Neg>
+template <int W, Direction D>
 LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const double* tw) {
   if constexpr (W > 1) {
     if (n2 < 2 * W) {
       if constexpr (W == 4) {
-        column_stages<2, Neg>(n1, n2, a, tw);
+        column_stages<2, D>(n1, n2, a, tw);
       } else {
-        column_stages<1, Neg>(n1, n2, a, tw);
+        column_stages<1, D>(n1, n2, a, tw);
       }
       return;
     }
@@ -1711,12 +1715,11 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
   while (stripe > 16 * W && static_cast<long long>(stripe) * n1 > chunk_doubles) stripe /= 2;
   if constexpr (W == 4) {
     if (n2 >= 16 && n1 >= 2) {
-      constexpr Direction d = Neg ? Direction::negative : Direction::positive;
-      for (int j0 = 0; j0 < n2; j0 += stripe) split_column_stripe<d>(n1, a, j0, j0 + stripe, tw);
+      for (int j0 = 0; j0 < n2; j0 += stripe) split_column_stripe<D>(n1, a, j0, j0 + stripe, tw);
       return;
     }
   }
-  for (int j0 = 0; j0 < n2; j0 += stripe) column_stripe<W, Neg>(n1, a, j0, j0 + stripe, tw);
+  for (int j0 = 0; j0 < n2; j0 += stripe) column_stripe<W, D>(n1, a, j0, j0 + stripe, tw);
 }
 
 // 8 x 8 values (n1 = 8, n2 = 16, the library's own lattice) in registers of
@@ -1728,10 +1731,10 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
 // transposes then give registers of two neighbouring columns of one row for
 // the column stages. Each stage is the plain one: block 0 on values 0-3,
 // block 1 on values 4-7, then radix-2 on (k, k + 4).
-template <bool Neg>
+template <Direction D>
 LINDHARD_FFT_INLINE void stages_of_8(Vec<2>* z, int stride, const Vec<2>& h) {
-  block0_in_registers<2, Neg, false>(z[0], z[stride], z[2 * stride], z[3 * stride]);
-  block1_in_registers<2, Neg>(z[4 * stride], z[5 * stride], z[6 * stride], z[7 * stride], h);
+  block0_in_registers<2, D, false>(z[0], z[stride], z[2 * stride], z[3 * stride]);
+  block1_in_registers<2, D>(z[4 * stride], z[5 * stride], z[6 * stride], z[7 * stride], h);
   for (int k = 0; k < 4; ++k) {
     const Vec<2> u = z[k * stride];
     const Vec<2> v = z[(k + 4) * stride];
@@ -1740,7 +1743,7 @@ LINDHARD_FFT_INLINE void stages_of_8(Vec<2>* z, int stride, const Vec<2>& h) {
   }
 }
 
-template <bool Neg>
+template <Direction D>
 LINDHARD_FFT_INLINE void fft_8x8(double* const* a, int* offsets, const double* tw) {
   reversal_offsets(16, offsets, 4);
   reversal_offsets(8, offsets, 2);
@@ -1755,7 +1758,7 @@ LINDHARD_FFT_INLINE void fft_8x8(double* const* a, int* offsets, const double* t
       rows[p][c] = __builtin_shufflevector(load<1>(r0 + at), load<1>(r1 + at), 0, 1, 2, 3);
     }
   }
-  for (int p = 0; p < 4; ++p) stages_of_8<Neg>(rows[p], 1, h);
+  for (int p = 0; p < 4; ++p) stages_of_8<D>(rows[p], 1, h);
   // columns[r][q]: columns 2q, 2q + 1 of row r.
   Vec<2> columns[8][4];
   for (int p = 0; p < 4; ++p) {
@@ -1764,7 +1767,7 @@ LINDHARD_FFT_INLINE void fft_8x8(double* const* a, int* offsets, const double* t
       columns[2 * p + 1][q] = __builtin_shufflevector(rows[p][2 * q], rows[p][2 * q + 1], 2, 3, 6, 7);
     }
   }
-  for (int q = 0; q < 4; ++q) stages_of_8<Neg>(&columns[0][q], 4, h);
+  for (int q = 0; q < 4; ++q) stages_of_8<D>(&columns[0][q], 4, h);
   for (int r = 0; r < 8; ++r) {
     for (int q = 0; q < 4; ++q) store<2>(a[r] + 4 * q, columns[r][q]);
   }
@@ -1824,9 +1827,9 @@ LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int*
   if constexpr (W == 4) {
     if (n1 == 8 && n2 == 16) {
       if (sign < 0) {
-        split_fft_8x8<Direction::negative>(a, index_table + 2, tw);
+        split_fft_8x8<Direction::forward>(a, index_table + 2, tw);
       } else {
-        split_fft_8x8<Direction::positive>(a, index_table + 2, tw);
+        split_fft_8x8<Direction::backward>(a, index_table + 2, tw);
       }
       return;
     }
@@ -1834,9 +1837,9 @@ LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int*
   if constexpr (W > 1) {
     if (n1 == 8 && n2 == 16) {
       if (sign < 0) {
-        fft_8x8<true>(a, index_table + 2, tw);
+        fft_8x8<Direction::forward>(a, index_table + 2, tw);
       } else {
-        fft_8x8<false>(a, index_table + 2, tw);
+        fft_8x8<Direction::backward>(a, index_table + 2, tw);
       }
       return;
     }
@@ -1849,11 +1852,11 @@ LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int*
       reversal_offsets(n2, index_table + 2, 4);
       if (n1 > 2) bit_reverse_row_order(n1, n2, index_table + 2, a);
       if (sign < 0) {
-        for (int r = 0; r < n1; ++r) split_transform<Direction::negative, false>(n2, a[r], tw);
-        column_stages<W, true>(n1, n2, a, tw);
+        for (int r = 0; r < n1; ++r) split_transform<Direction::forward, false>(n2, a[r], tw);
+        column_stages<W, Direction::forward>(n1, n2, a, tw);
       } else {
-        for (int r = 0; r < n1; ++r) split_transform<Direction::positive, false>(n2, a[r], tw);
-        column_stages<W, false>(n1, n2, a, tw);
+        for (int r = 0; r < n1; ++r) split_transform<Direction::backward, false>(n2, a[r], tw);
+        column_stages<W, Direction::backward>(n1, n2, a, tw);
       }
       return;
     }
@@ -1862,14 +1865,14 @@ LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int*
   if (n1 > 2) bit_reverse_row_order(n1, n2, index_table + 2, a);
   if (sign < 0) {
     if (n2 > 2) {
-      for (int r = 0; r < n1; ++r) row_stages<W, true>(n2, a[r], tw);
+      for (int r = 0; r < n1; ++r) row_stages<W, Direction::forward>(n2, a[r], tw);
     }
-    column_stages<W, true>(n1, n2, a, tw);
+    column_stages<W, Direction::forward>(n1, n2, a, tw);
   } else {
     if (n2 > 2) {
-      for (int r = 0; r < n1; ++r) row_stages<W, false>(n2, a[r], tw);
+      for (int r = 0; r < n1; ++r) row_stages<W, Direction::backward>(n2, a[r], tw);
     }
-    column_stages<W, false>(n1, n2, a, tw);
+    column_stages<W, Direction::backward>(n1, n2, a, tw);
   }
 }
 

@@ -4,6 +4,8 @@
 // Internal.
 #pragma once
 
+#include <lindhard/fft/direction.hpp>
+
 namespace lindhard::detail {
 // Internal linkage: the vector units include this too, each compiled for its
 // own instruction set, and an inline function of external linkage would be
@@ -63,8 +65,9 @@ inline void permute_by_offsets(int n, int l, const int* offsets, double* data) {
 
 // The butterflies are written once over the type R of a part: double for the
 // plain form, or a vector of doubles whose lanes are independent butterflies
-// (the split-layout vector path, fft_vector.cpp), so that every lane performs
-// exactly the scalar sequence of operations. A complex value is two parts.
+// (the split-layout vector path, fft_kernels_detail.hpp), so that every lane
+// performs exactly the scalar sequence of operations. A complex value is two
+// parts.
 #define LINDHARD_BUTTERFLY inline __attribute__((always_inline))
 
 template <class R>
@@ -107,15 +110,16 @@ LINDHARD_BUTTERFLY Radix4Inputs<R> combine(const Parts<R>& z0, const Parts<R>& z
 // The scalar radix-4 butterfly, the plain form of every path. On the values
 // z0 ... z3 it gives
 //   z0 <- x0 + x2,   z2 <- (x0 - x2) w2,   z1 <- (x1 + i x3) w1,   z3 <- (x1 - i x3) w3
-// in the positive direction. The negative one gives the same with conj(w)
-// and x1 -+ i x3 exchanged, which is the conjugate of the positive butterfly
-// on conjugated inputs, formed without conjugating anything: a difference of
-// equal values is +0 where the conjugated route gives -0, and that is the only
-// way the two can differ. Conj gives the conjugate of every result (the last
-// stage of the one-dimensional transform with sign < 0): the imaginary parts
-// are negated after rounding, so that they are exact negations, signed zeros
-// included. The order of every operation below is part of the contract.
-enum class Direction { positive, negative };
+// in the positive direction (Direction::backward, sign +1). The negative one
+// (Direction::forward, sign -1) gives the same with conj(w) and x1 -+ i x3
+// exchanged, which is the conjugate of the positive butterfly on conjugated
+// inputs, formed without conjugating anything: a difference of equal values
+// is +0 where the conjugated route gives -0, and that is the only way the two
+// can differ. Every path and kernel takes the direction as this one type.
+// Conj gives the conjugate of every result (the last stage of the
+// one-dimensional transform with sign < 0): the imaginary parts are negated
+// after rounding, so that they are exact negations, signed zeros included.
+// The order of every operation below is part of the contract.
 
 // Twiddle factors w1, w2 = w1^2, w3 = w1^3 of a general block b >= 2.
 template <class R>
@@ -174,7 +178,7 @@ LINDHARD_BUTTERFLY void block0(Parts<R>& z0, Parts<R>& z1, Parts<R>& z2, Parts<R
   const R minus_im = x.x1i - x.x3r;
   z0 = conj_if<Conj>(y0r, y0i);
   z2 = conj_if<Conj>(y2r, y2i);
-  if constexpr (D == Direction::positive) {
+  if constexpr (D == Direction::backward) {
     z1 = conj_if<Conj>(plus_re, plus_im);
     z3 = conj_if<Conj>(minus_re, minus_im);
   } else {
@@ -190,7 +194,7 @@ template <Direction D, class R>
 LINDHARD_BUTTERFLY void block1(Parts<R>& z0, Parts<R>& z1, Parts<R>& z2, Parts<R>& z3, const R& h) {
   const Radix4Inputs<R> x = combine(z0, z1, z2, z3);
   z0 = {x.x0r + x.x2r, x.x0i + x.x2i};
-  if constexpr (D == Direction::positive) {
+  if constexpr (D == Direction::backward) {
     z2 = {x.x2i - x.x0i, x.x0r - x.x2r};
     const R yr = x.x1r - x.x3i;  // x1 + i x3
     const R yi = x.x1i + x.x3r;
@@ -222,7 +226,7 @@ LINDHARD_BUTTERFLY void general(Parts<R>& z0, Parts<R>& z1, Parts<R>& z2, Parts<
   const R plus_im = x.x1i + x.x3r;
   const R minus_re = x.x1r + x.x3i;  // x1 - i x3
   const R minus_im = x.x1i - x.x3r;
-  if constexpr (D == Direction::positive) {
+  if constexpr (D == Direction::backward) {
     z2 = {w.w2r * dr - w.w2i * di, w.w2r * di + w.w2i * dr};
     z1 = {w.w1r * plus_re - w.w1i * plus_im, w.w1r * plus_im + w.w1i * plus_re};
     z3 = {w.w3r * minus_re - w.w3i * minus_im, w.w3r * minus_im + w.w3i * minus_re};
