@@ -87,6 +87,11 @@ TEST(AllocatorsDeathTest, ImpossibleCountsAreRefused) {
   // end the process rather than hand out a short block.
   EXPECT_EXIT((void)new_double_vector(-1), ::testing::ExitedWithCode(1), failure_message);
   EXPECT_EXIT((void)new_int_matrix(3, -2), ::testing::ExitedWithCode(1), failure_message);
+  // Beside a zero factor a negative one cannot overflow the product (0 times
+  // any size is 0): only the sign check refuses these.
+  EXPECT_EXIT((void)new_int_matrix(0, -5), ::testing::ExitedWithCode(1), failure_message);
+  EXPECT_EXIT((void)new_double_cube(2, 0, -3), ::testing::ExitedWithCode(1), failure_message);
+  EXPECT_EXIT((void)new_int_cube(-1, 0, 0), ::testing::ExitedWithCode(1), failure_message);
   EXPECT_EXIT((void)new_double_cube(INT_MAX, INT_MAX, INT_MAX), ::testing::ExitedWithCode(1), failure_message);
   EXPECT_EXIT((void)new_int_cube(1 << 30, 1 << 30, 1 << 4), ::testing::ExitedWithCode(1), failure_message);
 }
