@@ -51,44 +51,7 @@ void row_butterflies(int n1, int n2, double* const* a, const double* twiddle_tab
 // no column is ever gathered; the position j along the rows is innermost.
 template <Direction D>
 void column_butterflies(int n1, int n2, double* const* a, const double* twiddle_table) {
-  int span = 1;
-  for (; 2 * span < n1; span *= 4) {
-    for (int t = 0; t < span; ++t) {
-      double* const r0 = a[t];
-      double* const r1 = a[t + span];
-      double* const r2 = a[t + 2 * span];
-      double* const r3 = a[t + 3 * span];
-      for (int j = 0; j < n2; j += 2) butterfly_block0<D>(r0 + j, r1 + j, r2 + j, r3 + j);
-    }
-    if (4 * span < n1) {
-      const double h = twiddle_table[2];
-      for (int t = 4 * span; t < 5 * span; ++t) {
-        double* const r0 = a[t];
-        double* const r1 = a[t + span];
-        double* const r2 = a[t + 2 * span];
-        double* const r3 = a[t + 3 * span];
-        for (int j = 0; j < n2; j += 2) butterfly_block1<D>(r0 + j, r1 + j, r2 + j, r3 + j, h);
-      }
-      int b = 2;
-      for (int start = 8 * span; start <= n1 - 4 * span; start += 4 * span, ++b) {
-        const BlockFactors<double> w = block_factors(b, twiddle_table);
-        for (int t = start; t < start + span; ++t) {
-          double* const r0 = a[t];
-          double* const r1 = a[t + span];
-          double* const r2 = a[t + 2 * span];
-          double* const r3 = a[t + 3 * span];
-          for (int j = 0; j < n2; j += 2) butterfly_general<D>(r0 + j, r1 + j, r2 + j, r3 + j, w);
-        }
-      }
-    }
-  }
-  if (span < n1) {
-    for (int t = 0; t < span; ++t) {
-      double* const r0 = a[t];
-      double* const r1 = a[t + span];
-      for (int j = 0; j < n2; j += 2) butterfly_radix2(r0 + j, r1 + j);
-    }
-  }
+  column_stages_on<ScalarUnit, D>(n1, a, 0, n2, twiddle_table);
 }
 
 }  // namespace

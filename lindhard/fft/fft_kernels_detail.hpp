@@ -1550,123 +1550,80 @@ LINDHARD_FFT_INLINE void row_stages(int n2, double* row, const double* tw) {
   }
 }
 
-// One radix-4 stage across the rows, span rows, positions [j0, j1) of every
-// row. Factors depend on the block of rows only.
-template <int W, Direction D>
-LINDHARD_FFT_INLINE void column_stage(double* const* a, int n1, int span, int j0, int j1, const double* tw) {
-  constexpr int step = 2 * W;
-  const int blocks = n1 / (4 * span);
-  for (int b = 0; b < blocks; ++b) {
-    const int first = 4 * span * b;
-    if (b == 0) {
-      for (int t = first; t < first + span; ++t) {
-        double* const r0 = a[t];
-        double* const r1 = a[t + span];
-        double* const r2 = a[t + 2 * span];
-        double* const r3 = a[t + 3 * span];
-        for (int j = j0; j < j1; j += step) butterfly_block0<W, D, false>(r0 + j, r1 + j, r2 + j, r3 + j);
-      }
-    } else if (b == 1) {
-      const Vec<W> h = splat<W>(tw[2]);
-      for (int t = first; t < first + span; ++t) {
-        double* const r0 = a[t];
-        double* const r1 = a[t + span];
-        double* const r2 = a[t + 2 * span];
-        double* const r3 = a[t + 3 * span];
-        for (int j = j0; j < j1; j += step) butterfly_block1<W, D>(r0 + j, r1 + j, r2 + j, r3 + j, h);
-      }
+// The interleaved column unit (see column_stage): W complex values of each
+// row per butterfly.
+template <int W>
+struct InterleavedUnit {
+  static constexpr int step = 2 * W;
+  template <Direction D>
+  using Factors = VecFactors<W, D>;
+  using Half = Vec<W>;
+  template <Direction D>
+  static LINDHARD_FFT_INLINE Factors<D> factors(int b, const double* tw) {
+    return block_factors_for<W, D>(b, tw);
+  }
+  static LINDHARD_FFT_INLINE Half half(const double* tw) { return splat<W>(tw[2]); }
+  template <Direction D, Form F>
+  static LINDHARD_FFT_INLINE void quad(double* const* r, int j, const Factors<D>& w, const Half& h) {
+    if constexpr (F == Form::block0) {
+      butterfly_block0<W, D, false>(r[0] + j, r[1] + j, r[2] + j, r[3] + j);
+    } else if constexpr (F == Form::block1) {
+      butterfly_block1<W, D>(r[0] + j, r[1] + j, r[2] + j, r[3] + j, h);
     } else {
-      const VecFactors<W, D> w = block_factors_for<W, D>(b, tw);
-      for (int t = first; t < first + span; ++t) {
-        double* const r0 = a[t];
-        double* const r1 = a[t + span];
-        double* const r2 = a[t + 2 * span];
-        double* const r3 = a[t + 3 * span];
-        for (int j = j0; j < j1; j += step) butterfly_general<W, D>(r0 + j, r1 + j, r2 + j, r3 + j, w);
-      }
+      butterfly_general<W, D>(r[0] + j, r[1] + j, r[2] + j, r[3] + j, w);
     }
   }
-}
-
-// All column stages on the stripe [j0, j1) of the rows.
-template <int W, Direction D>
-LINDHARD_FFT_INLINE void column_stripe(int n1, double* const* a, int j0, int j1, const double* tw) {
-  int span = 1;
-  for (; 2 * span < n1; span *= 4) column_stage<W, D>(a, n1, span, j0, j1, tw);
-  if (span < n1) {
-    for (int t = 0; t < span; ++t) {
-      double* const r0 = a[t];
-      double* const r1 = a[t + span];
-      for (int j = j0; j < j1; j += 2 * W) butterfly_radix2<W, false>(r0 + j, r1 + j);
-    }
-  }
-}
+  static LINDHARD_FFT_INLINE void pair(double* r0, double* r1, int j) { butterfly_radix2<W, false>(r0 + j, r1 + j); }
+};
 
 // Column stages in the split layout: a butterfly combines four rows eight
 // values at a time, all lanes sharing the factors of the block of rows. The
 // first stage splits the parts as it loads, the last interleaves them as it
 // stores; in between, the stripe stays split in place.
-template <Direction D, bool In, bool Out, Form F>
-LINDHARD_FFT_INLINE void column_quads(double* const* a, int first, int span, int j0, int j1,
-                                      const BlockFactors<V8>& w, const V8& h) {
-  for (int t = first; t < first + span; ++t) {
-    double* const r[4] = {a[t], a[t + span], a[t + 2 * span], a[t + 3 * span]};
-    for (int j = j0; j < j1; j += 16) {
-      Parts<V8> z[4];
-      for (int i = 0; i < 4; ++i) z[i] = In ? deinterleave8(r[i] + j) : load_split(r[i] + j);
-      butterfly<D, F>(z, w, h);
-      for (int i = 0; i < 4; ++i) {
-        if constexpr (Out) {
-          interleave8(r[i] + j, z[i]);
-        } else {
-          store_split(r[i] + j, z[i]);
-        }
+template <bool In, bool Out>
+struct SplitUnit {
+  static constexpr int step = 16;
+  template <Direction>
+  using Factors = BlockFactors<V8>;
+  using Half = V8;
+  template <Direction D>
+  static LINDHARD_FFT_INLINE Factors<D> factors(int b, const double* tw) {
+    return broadcast(block_factors(b, tw));
+  }
+  static LINDHARD_FFT_INLINE Half half(const double* tw) { return splat<4>(tw[2]); }
+  static LINDHARD_FFT_INLINE Parts<V8> load(const double* p) { return In ? deinterleave8(p) : load_split(p); }
+  template <Direction D, Form F>
+  static LINDHARD_FFT_INLINE void quad(double* const* r, int j, const Factors<D>& w, const Half& h) {
+    Parts<V8> z[4];
+    for (int i = 0; i < 4; ++i) z[i] = load(r[i] + j);
+    butterfly<D, F>(z, w, h);
+    for (int i = 0; i < 4; ++i) {
+      if constexpr (Out) {
+        interleave8(r[i] + j, z[i]);
+      } else {
+        store_split(r[i] + j, z[i]);
       }
     }
   }
-}
-
-template <Direction D, bool In, bool Out>
-LINDHARD_FFT_INLINE void split_column_stage_body(double* const* a, int n1, int span, int j0, int j1,
-                                                 const double* tw) {
-  const BlockFactors<V8> none{};
-  const V8 h = splat<4>(tw[2]);
-  for (int b = 0; b < n1 / (4 * span); ++b) {
-    const int first = 4 * span * b;
-    if (b == 0) {
-      column_quads<D, In, Out, Form::block0>(a, first, span, j0, j1, none, h);
-    } else if (b == 1) {
-      column_quads<D, In, Out, Form::block1>(a, first, span, j0, j1, none, h);
-    } else {
-      column_quads<D, In, Out, Form::general>(a, first, span, j0, j1, broadcast(block_factors(b, tw)), h);
-    }
+  // The radix-2 stage is always the last one: it interleaves.
+  static LINDHARD_FFT_INLINE void pair(double* r0, double* r1, int j) {
+    Parts<V8> z0 = load(r0 + j);
+    Parts<V8> z1 = load(r1 + j);
+    radix2(z0, z1);
+    interleave8(r0 + j, z0);
+    interleave8(r1 + j, z1);
   }
-}
+};
 
 template <Direction D, bool In, bool Out>
 __attribute__((noinline)) void split_column_stage(double* const* a, int n1, int span, int j0, int j1,
                                                   const double* tw) {
-  split_column_stage_body<D, In, Out>(a, n1, span, j0, j1, tw);
-}
-
-template <bool In>
-LINDHARD_FFT_INLINE void split_column_radix2_body(double* const* a, int span, int j0, int j1) {
-  for (int t = 0; t < span; ++t) {
-    double* const r0 = a[t];
-    double* const r1 = a[t + span];
-    for (int j = j0; j < j1; j += 16) {
-      Parts<V8> z0 = In ? deinterleave8(r0 + j) : load_split(r0 + j);
-      Parts<V8> z1 = In ? deinterleave8(r1 + j) : load_split(r1 + j);
-      radix2(z0, z1);
-      interleave8(r0 + j, z0);
-      interleave8(r1 + j, z1);
-    }
-  }
+  column_stage<SplitUnit<In, Out>, D>(a, n1, span, j0, j1, tw);
 }
 
 template <bool In>
 __attribute__((noinline)) void split_column_radix2(double* const* a, int span, int j0, int j1) {
-  split_column_radix2_body<In>(a, span, j0, j1);
+  column_radix2<SplitUnit<In, true>>(a, span, j0, j1);
 }
 
 // All column stages on the stripe [j0, j1) (n1 >= 2, j1 - j0 a multiple of 16).
@@ -1719,7 +1676,9 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
       return;
     }
   }
-  for (int j0 = 0; j0 < n2; j0 += stripe) column_stripe<W, D>(n1, a, j0, j0 + stripe, tw);
+  for (int j0 = 0; j0 < n2; j0 += stripe) {
+    column_stages_on<InterleavedUnit<W>, D>(n1, a, j0, j0 + stripe, tw);
+  }
 }
 
 // 8 x 8 values (n1 = 8, n2 = 16, the library's own lattice) in registers of

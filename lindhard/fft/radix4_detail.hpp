@@ -314,5 +314,80 @@ inline void radix4_block(double* p, int l, int b, const double* twiddle_table) {
   }
 }
 
+// ---- The column stages of the two-dimensional transform, written once
+//
+// A unit U is how one path holds the values of a butterfly across four rows:
+// U::step doubles of each row per butterfly, U::Factors<D> the form of a
+// general block's factors and U::Half that of h = cos(pi/4) for block 1, and
+//   U::factors<D>(b, tw), U::half(tw),
+//   U::quad<D, F>(r, j, w, h)   the butterfly of form F on rows r[0..3] at j,
+//   U::pair(r0, r1, j)          the closing radix-2 step at j.
+// Each path instantiates the loops below with its own unit; the butterflies
+// of a stage are independent, so every unit may take them in this order.
+//
+// The plain unit: one complex value at a time, the butterflies above.
+struct ScalarUnit {
+  static constexpr int step = 2;
+  template <Direction>
+  using Factors = BlockFactors<double>;
+  using Half = double;
+  template <Direction D>
+  static LINDHARD_BUTTERFLY Factors<D> factors(int b, const double* tw) {
+    return block_factors(b, tw);
+  }
+  static LINDHARD_BUTTERFLY Half half(const double* tw) { return tw[2]; }
+  template <Direction D, Form F>
+  static LINDHARD_BUTTERFLY void quad(double* const* r, int j, const Factors<D>& w, Half h) {
+    butterfly_at<D, F>(r[0] + j, r[1] + j, r[2] + j, r[3] + j, w, h);
+  }
+  static LINDHARD_BUTTERFLY void pair(double* r0, double* r1, int j) { butterfly_radix2(r0 + j, r1 + j); }
+};
+
+// Butterflies of one block form on the rows first ... first + 4 span, span
+// rows apart, positions [j0, j1) of each row.
+template <class U, Direction D, Form F>
+LINDHARD_BUTTERFLY void column_block(double* const* a, int first, int span, int j0, int j1,
+                                     const typename U::template Factors<D>& w, const typename U::Half& h) {
+  for (int t = first; t < first + span; ++t) {
+    double* const r[4] = {a[t], a[t + span], a[t + 2 * span], a[t + 3 * span]};
+    for (int j = j0; j < j1; j += U::step) U::template quad<D, F>(r, j, w, h);
+  }
+}
+
+// One radix-4 stage across the rows, span rows apart; the factors depend on
+// the block of rows alone.
+template <class U, Direction D>
+LINDHARD_BUTTERFLY void column_stage(double* const* a, int n1, int span, int j0, int j1, const double* tw) {
+  using Factors = typename U::template Factors<D>;
+  const typename U::Half h = U::half(tw);
+  for (int b = 0; b < n1 / (4 * span); ++b) {
+    const int first = 4 * span * b;
+    if (b == 0) {
+      column_block<U, D, Form::block0>(a, first, span, j0, j1, Factors{}, h);
+    } else if (b == 1) {
+      column_block<U, D, Form::block1>(a, first, span, j0, j1, Factors{}, h);
+    } else {
+      column_block<U, D, Form::general>(a, first, span, j0, j1, U::template factors<D>(b, tw), h);
+    }
+  }
+}
+
+// The closing radix-2 stage across the rows, when log2 n1 is odd.
+template <class U>
+LINDHARD_BUTTERFLY void column_radix2(double* const* a, int span, int j0, int j1) {
+  for (int t = 0; t < span; ++t) {
+    for (int j = j0; j < j1; j += U::step) U::pair(a[t], a[t + span], j);
+  }
+}
+
+// All column stages on positions [j0, j1) of the rows: radix-4 while
+// 2 span < n1, then radix-2 if a factor of two is left.
+template <class U, Direction D>
+LINDHARD_BUTTERFLY void column_stages_on(int n1, double* const* a, int j0, int j1, const double* tw) {
+  int span = 1;
+  for (; 2 * span < n1; span *= 4) column_stage<U, D>(a, n1, span, j0, j1, tw);
+  if (span < n1) column_radix2<U>(a, span, j0, j1);
+}
+
 }  // namespace
 }  // namespace lindhard::detail
