@@ -1,6 +1,6 @@
 """What the Python module costs on top of the C++ library, measured in one
 process: each call timed from Python and the same call timed in C++ inside the
-module (lindhard._core._raw.time_*), so both see the same build and machine.
+module lindhard_testing (time_*), so both see the same build and machine.
 
   - scalar chi0 (L = 8, one Matsubara frequency) and a 16-point transform:
     the per-call overhead of the module, in microseconds;
@@ -8,17 +8,25 @@ module (lindhard._core._raw.time_*), so both see the same build and machine.
     should agree to the noise of the measurement (the module adds a handful of
     microseconds to a computation of milliseconds or more).
 
-Not part of `make test`. Run from the source tree after building:
+Not part of `make test`. Run from the source tree after building the targets
+lindhard_python and lindhard_python_testing (a build with the tests; the
+installed package has no timings):
     PYTHONPATH=build/python /usr/bin/python3 bench/python/bench_python.py [--threads N]
 """
 
 import argparse
+import sys
 import timeit
 
 import numpy as np
 
 import lindhard
-from lindhard import _core
+
+try:
+    import lindhard_testing as timing
+except ImportError:
+    sys.exit("bench_python.py: lindhard_testing is not importable; build the target lindhard_python_testing"
+             " (configured with -DLINDHARD_BUILD_TESTS=ON) and put its folder on PYTHONPATH")
 
 
 def best_per_call(statement, number, repeat=7):
@@ -43,13 +51,13 @@ def main():
 
     rows = [
         ("chi0(pi, pi, i nu_1), Python floats", lambda: model.chi0(np.pi, np.pi, nu1), 20000,
-         lambda: best_cpp(_core._raw.time_chi0, model._p, np.pi, np.pi, nu1, 200000)),
+         lambda: best_cpp(timing.time_chi0, model._p, np.pi, np.pi, nu1, 200000)),
         ("chi0 on 0-d arrays (the array path)", lambda: model.chi0(q0, q0, z0), 20000,
-         lambda: best_cpp(_core._raw.time_chi0, model._p, np.pi, np.pi, nu1, 200000)),
+         lambda: best_cpp(timing.time_chi0, model._p, np.pi, np.pi, nu1, 200000)),
     ]
     values = np.arange(16) + 0.5j
     rows.append(("fourier_16(a, -1)", lambda: lindhard.fourier_16(values, -1), 20000,
-                 lambda: best_cpp(_core._raw.time_fourier_16, 200000)))
+                 lambda: best_cpp(timing.time_fourier_16, 200000)))
     for name, call, number, cpp in rows:
         python_us = best_per_call(call, number) * 1e6
         cpp_us = cpp() * 1e6
@@ -67,7 +75,7 @@ def main():
         # difference, and their median is robust to the odd disturbed run.
         for _ in range(runs):
             python_s.append(best_per_call(lambda: m.chi0_grid(z, threads=args.threads), 1, repeat=1))
-            cpp_s.append(_core._raw.time_grid(m._p, z, args.threads, 1))
+            cpp_s.append(timing.time_grid(m._p, z, args.threads, 1))
         differences = [(p - c) / c for p, c in zip(python_s, cpp_s)]
         print(
             f"{size:>4} {runs:>5} {min(python_s) * 1e3:>10.3f} {min(cpp_s) * 1e3:>10.3f}"

@@ -6,8 +6,6 @@ namespace lindhard::python {
 void bind_transforms(py::module_& m);
 void bind_model(py::module_& m);
 void bind_band(py::module_& m);
-void bind_raw_for_tests(py::module_& m);
-void bind_timing(py::module_& m);
 void bind_imaginary_time(py::module_& m);
 #if defined(LINDHARD_PYTHON_MULTIPRECISION)
 void bind_continuation(py::module_& m);
@@ -24,7 +22,4 @@ PYBIND11_MODULE(_core, m) {
 #if defined(LINDHARD_PYTHON_MULTIPRECISION)
   lindhard::python::bind_continuation(m);
 #endif
-  auto raw = m.def_submodule("_raw", "The library's raw routines for the tests' bit-for-bit comparisons, and C++ timings for the benchmark.");
-  lindhard::python::bind_raw_for_tests(raw);
-  lindhard::python::bind_timing(raw);
 }

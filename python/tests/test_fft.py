@@ -5,7 +5,6 @@ import numpy as np
 import pytest
 
 import lindhard
-from lindhard import _core
 from support import error_in_eps, random_complex, same_bits
 
 SIZES = [1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 4096, 1 << 14]
@@ -21,28 +20,37 @@ def test_fft_matches_numpy_with_sign_minus_one_as_forward(rng, n):
 
 @pytest.mark.parametrize("n", SIZES)
 @pytest.mark.parametrize("sign", [-1, 1])
-def test_fft_is_the_raw_routine_bit_for_bit(rng, n, sign):
+def test_fft_is_the_raw_routine_bit_for_bit(rng, n, sign, raw):
     a = random_complex(rng, n)
-    assert same_bits(lindhard.fft(a, sign), _core._raw.complex_fft(a, sign))
+    assert same_bits(lindhard.fft(a, sign), raw.complex_fft(a, sign))
 
 
-def test_fft_signed_zeros_are_the_raw_routines(rng):
+def test_fft_signed_zeros_are_the_raw_routines(rng, raw):
     # Mostly zeros of both signs: the sign of every cancellation shows.
     parts = rng.choice([0.0, -0.0, 2.385, -2.385], size=(256, 2), p=[0.45, 0.45, 0.05, 0.05])
     a = np.empty(256, dtype=np.complex128)
     a.real, a.imag = parts[:, 0], parts[:, 1]  # set directly: arithmetic would turn -0.0 into +0.0
     for sign in (-1, 1):
-        assert same_bits(lindhard.fft(a, sign), _core._raw.complex_fft(a, sign))
+        assert same_bits(lindhard.fft(a, sign), raw.complex_fft(a, sign))
 
 
-@pytest.mark.parametrize("shape", [(1, 1), (1, 8), (8, 1), (4, 16), (16, 4), (64, 64), (2, 512)])
+FFT2_SHAPES = [(1, 1), (1, 8), (8, 1), (4, 16), (16, 4), (64, 64), (2, 512)]
+
+
+@pytest.mark.parametrize("shape", FFT2_SHAPES)
 @pytest.mark.parametrize("sign", [-1, 1])
-def test_fft2_matches_numpy_and_the_raw_routine(rng, shape, sign):
+def test_fft2_matches_numpy(rng, shape, sign):
     a = random_complex(rng, shape)
     ours = lindhard.fft2(a, sign)
-    assert same_bits(ours, _core._raw.complex_fft_2d(a, sign))
     expected = np.fft.fft2(a) if sign < 0 else a.size * np.fft.ifft2(a)
     assert error_in_eps(ours, expected) <= 8 * max(np.log2(a.size), 1)
+
+
+@pytest.mark.parametrize("shape", FFT2_SHAPES)
+@pytest.mark.parametrize("sign", [-1, 1])
+def test_fft2_is_the_raw_routine_bit_for_bit(rng, shape, sign, raw):
+    a = random_complex(rng, shape)
+    assert same_bits(lindhard.fft2(a, sign), raw.complex_fft_2d(a, sign))
 
 
 @pytest.mark.parametrize("transform, shape", [(lindhard.fft, (3, 64)), (lindhard.fft2, (2, 16, 32))])

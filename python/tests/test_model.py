@@ -8,7 +8,6 @@ import numpy as np
 import pytest
 
 import lindhard
-from lindhard import _core
 from support import EPS, same_bits
 
 LD = np.longdouble
@@ -141,7 +140,7 @@ def test_static_limit_is_minus_f_prime_at_q_zero():
     assert model.chi0(0.0, 0.0, 0.0, degenerate="drop") == 0  # every term has a zero denominator, and "drop" skips it
 
 
-def test_default_model_is_the_built_in_one_bit_for_bit():
+def test_default_model_is_the_built_in_one_bit_for_bit(raw):
     # The built-in routines skip degenerate terms; the methods do so by name.
     model = lindhard.Model()
     for i in range(8):
@@ -149,15 +148,15 @@ def test_default_model_is_the_built_in_one_bit_for_bit():
             q = 2 * np.pi * i / 8, 2 * np.pi * j / 8
             for z in (0.0, 2j * np.pi, 4j * np.pi, 1.5 + 0.1j):
                 assert same_bits(
-                    np.complex128(model.chi0(*q, z, degenerate="drop")), np.complex128(_core._raw.bare_susceptibility(*q, z))
+                    np.complex128(model.chi0(*q, z, degenerate="drop")), np.complex128(raw.bare_susceptibility(*q, z))
                 )
                 assert same_bits(
                     np.complex128(model.chi_spin(*q, z, degenerate="drop")),
-                    np.complex128(_core._raw.rpa_spin_susceptibility(*q, z)),
+                    np.complex128(raw.rpa_spin_susceptibility(*q, z)),
                 )
                 assert same_bits(
                     np.complex128(model.chi_charge(*q, z, degenerate="drop")),
-                    np.complex128(_core._raw.rpa_charge_susceptibility(*q, z)),
+                    np.complex128(raw.rpa_charge_susceptibility(*q, z)),
                 )
 
 

@@ -6,20 +6,23 @@ import numpy as np
 import pytest
 
 import lindhard
-from lindhard import _core
 from support import error_in_eps, random_complex, same_bits
 
 SIGNS = [-1, 1]
 
 
 @pytest.mark.parametrize("sign", SIGNS)
-def test_fixed_sizes_are_the_raw_routines_and_numpy(rng, sign):
+def test_fixed_sizes_are_the_raw_routines(rng, sign, raw):
     a4, a16, a64 = random_complex(rng, 4), random_complex(rng, 16), random_complex(rng, (8, 8))
-    assert same_bits(lindhard.fourier_4(a4, sign), _core._raw.fourier_4(a4, sign))
-    assert same_bits(lindhard.fourier_16(a16, sign), _core._raw.fourier_16(a16, sign, 0))
-    assert same_bits(lindhard.fourier_16(a16, sign, divide_by_16=True), _core._raw.fourier_16(a16, sign, 1))
-    assert same_bits(lindhard.fourier_8x8(a64, sign), _core._raw.fourier_8x8(a64, sign))
+    assert same_bits(lindhard.fourier_4(a4, sign), raw.fourier_4(a4, sign))
+    assert same_bits(lindhard.fourier_16(a16, sign), raw.fourier_16(a16, sign, 0))
+    assert same_bits(lindhard.fourier_16(a16, sign, divide_by_16=True), raw.fourier_16(a16, sign, 1))
+    assert same_bits(lindhard.fourier_8x8(a64, sign), raw.fourier_8x8(a64, sign))
 
+
+@pytest.mark.parametrize("sign", SIGNS)
+def test_fixed_sizes_match_numpy(rng, sign):
+    a4, a16, a64 = random_complex(rng, 4), random_complex(rng, 16), random_complex(rng, (8, 8))
     def numpy_fft(a, axes):
         return np.fft.fftn(a, axes=axes) if sign < 0 else a.size * np.fft.ifftn(a, axes=axes)
 
@@ -31,9 +34,9 @@ def test_fixed_sizes_are_the_raw_routines_and_numpy(rng, sign):
 
 @pytest.mark.parametrize("n", [4, 5, 8])
 @pytest.mark.parametrize("sign", SIGNS)
-def test_lattice_fourier_is_the_raw_routine_with_direction_minus_sign(rng, n, sign):
+def test_lattice_fourier_is_the_raw_routine_with_direction_minus_sign(rng, n, sign, raw):
     a = random_complex(rng, (8, 8, n))
-    assert same_bits(lindhard.lattice_fourier(a, sign), _core._raw.lattice_fourier(a, -sign))
+    assert same_bits(lindhard.lattice_fourier(a, sign), raw.lattice_fourier(a, -sign))
 
 
 @pytest.mark.parametrize("n", [1, 3, 4, 5, 8, 13])
@@ -101,15 +104,15 @@ def test_matsubara_round_trips(rng, beta):
 
 @pytest.mark.parametrize("fermion", [True, False])
 @pytest.mark.parametrize("beta", [1.0, 0.37])
-def test_matsubara_on_the_lattice_is_the_raw_all_point_routine(rng, fermion, beta):
+def test_matsubara_on_the_lattice_is_the_raw_all_point_routine(rng, fermion, beta, raw):
     m = 4 if fermion else 5
     tau = rng.uniform(-1, 1, (8, 8, 8)).astype(np.complex128)
     freq = random_complex(rng, (8, 8, m))
     kind = "fermion" if fermion else "boson"
     to_freq = getattr(lindhard, f"{kind}_tau_to_freq")(tau, beta)
     to_tau = getattr(lindhard, f"{kind}_freq_to_tau")(freq, beta)
-    _, raw_freq = _core._raw.tau_freq_all(tau, np.zeros((8, 8, m), complex), 1, fermion, beta)
-    raw_tau, _ = _core._raw.tau_freq_all(np.zeros((8, 8, 8), complex), freq, -1, fermion, beta)
+    _, raw_freq = raw.tau_freq_all(tau, np.zeros((8, 8, m), complex), 1, fermion, beta)
+    raw_tau, _ = raw.tau_freq_all(np.zeros((8, 8, 8), complex), freq, -1, fermion, beta)
     assert same_bits(to_freq, raw_freq)
     assert same_bits(to_tau, raw_tau)
 

@@ -1,5 +1,5 @@
-// The same calls timed in C++, inside the module, for bench/python/: the
-// difference to a call made from Python is the module's overhead.
+// The package's calls timed in C++, for bench/python/: the difference to the
+// same call made through the package is what the binding costs.
 #include <array>
 #include <chrono>
 
