@@ -21,11 +21,6 @@
 namespace lindhard::python {
 namespace {
 
-Response band_response_of(int code) {
-  if (code < 0 || code > 2) value_error("response code " + std::to_string(code) + " is not 0, 1 or 2");
-  return code == 1 ? Response::spin : code == 2 ? Response::charge : Response::bare;
-}
-
 std::vector<py::ssize_t> extents_of(const BandModel& m) { return {m.band.extents().begin(), m.band.extents().end()}; }
 
 py::tuple momentum_of(const BandModel& m, const LeadingInstability& found) {
@@ -75,12 +70,12 @@ void bind_band(py::module_& m) {
       })
       .def("__eq__", [](const BandModel& a, const BandModel& b) { return a == b; });
 
-  m.def("band_response_grid", [](const BandModel& b, const array<complex>& z, int code, bool limit, int threads) {
+  m.def("band_response_grid", [](const BandModel& b, const array<complex>& z, Response kind, DegenerateTerms d,
+                                 int threads) {
     if (z.ndim() != 1) value_error("lindhard.Model.chi0_grid: z must be a scalar or 1-D");
     GridOptions options;
-    options.degenerate = limit ? DegenerateTerms::limit : DegenerateTerms::drop;
+    options.degenerate = d;
     options.threads = threads;
-    const Response kind = band_response_of(code);
     std::span<const complex> frequencies(z.data(), static_cast<std::size_t>(z.size()));
     std::vector<complex> values;
     {
@@ -93,9 +88,7 @@ void bind_band(py::module_& m) {
     std::copy(values.begin(), values.end(), out.mutable_data());
     return out;
   });
-  m.def("band_response_at", [](const BandModel& b, std::vector<int> q, complex z, int code, bool limit) {
-    const Response kind = band_response_of(code);
-    const DegenerateTerms d = limit ? DegenerateTerms::limit : DegenerateTerms::drop;
+  m.def("band_response_at", [](const BandModel& b, std::vector<int> q, complex z, Response kind, DegenerateTerms d) {
     py::gil_scoped_release unlocked;
     return kind == Response::spin     ? rpa_spin_susceptibility(b, q, z, d)
            : kind == Response::charge ? rpa_charge_susceptibility(b, q, z, d)

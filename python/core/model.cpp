@@ -22,14 +22,6 @@ namespace {
 
 using Parameters = ModelParameters;
 
-DegenerateTerms degenerate_of(bool limit) { return limit ? DegenerateTerms::limit : DegenerateTerms::drop; }
-
-// The Python layer's codes for the three responses: 0 chi0, 1 chi_s, 2 chi_c.
-Response response_of(int code) {
-  if (code < 0 || code > 2) value_error("response code " + std::to_string(code) + " is not 0, 1 or 2");
-  return code == 1 ? Response::spin : code == 2 ? Response::charge : Response::bare;
-}
-
 complex response_at(const Parameters& p, Response response, double qx, double qy, complex z, DegenerateTerms d) {
   switch (response) {
     case Response::spin:
@@ -82,8 +74,17 @@ void bind_continued_response(py::module_& m);  // continuation.cpp
 
 void bind_model(py::module_& m) {
   m.attr("MAX_LATTICE_SIZE") = MAX_LATTICE_SIZE;
+  // Responses and degenerate-term rules cross as the library's own enums, so
+  // that no code number stands between the Python names and the library.
+  py::enum_<Response>(m, "Response")
+      .value("bare", Response::bare)
+      .value("spin", Response::spin)
+      .value("charge", Response::charge);
+  py::enum_<DegenerateTerms>(m, "DegenerateTerms")
+      .value("drop", DegenerateTerms::drop)
+      .value("limit", DegenerateTerms::limit);
   // The defaults the Python layer offers are the library's own.
-  m.attr("DEFAULT_DEGENERATE") = GridOptions{}.degenerate == DegenerateTerms::limit ? "limit" : "drop";
+  m.attr("DEFAULT_DEGENERATE") = GridOptions{}.degenerate;
   bind_continued_response(m);
 
   py::class_<Parameters>(m, "Parameters")
@@ -109,10 +110,10 @@ void bind_model(py::module_& m) {
   m.def("fermi_function_scalar", [](const Parameters& p, double e) { return fermi_function(p, e); });
   m.def("green_function_scalar",
         [](const Parameters& p, double kx, double ky, complex z) { return bare_green_function(p, kx, ky, z); });
-  m.def("response_scalar", [](const Parameters& p, double qx, double qy, complex z, int code, bool limit) {
-    const Response response = response_of(code);
+  m.def("response_scalar", [](const Parameters& p, double qx, double qy, complex z, Response response,
+                              DegenerateTerms degenerate) {
     py::gil_scoped_release unlocked;
-    return response_at(p, response, qx, qy, z, degenerate_of(limit));
+    return response_at(p, response, qx, qy, z, degenerate);
   });
 
   m.def("band_energy", [](const Parameters& p, const array<double>& kx, const array<double>& ky) {
@@ -129,19 +130,18 @@ void bind_model(py::module_& m) {
               [&p](double x, double y, complex w) { return bare_green_function(p, x, y, w); }, kx, ky, z);
         });
   m.def("response", [](const Parameters& p, const array<double>& qx, const array<double>& qy,
-                       const array<complex>& z, int code, bool limit) {
-    const Response response = response_of(code);
-    const DegenerateTerms d = degenerate_of(limit);
+                       const array<complex>& z, Response response, DegenerateTerms degenerate) {
     return map_elements<complex, 1>(
-        "lindhard.Model.chi0", [&p, response, d](double x, double y, complex w) { return response_at(p, response, x, y, w, d); },
+        "lindhard.Model.chi0",
+        [&p, response, degenerate](double x, double y, complex w) { return response_at(p, response, x, y, w, degenerate); },
         qx, qy, z);
   });
 
-  m.def("response_grid", [](const Parameters& p, const array<complex>& z, int code, bool limit, int threads) {
+  m.def("response_grid", [](const Parameters& p, const array<complex>& z, Response kind, DegenerateTerms degenerate,
+                            int threads) {
     if (z.ndim() != 1) value_error("lindhard.Model.chi0_grid: z must be a scalar or 1-D");
     SignalCheck check;
-    const GridOptions options = interruptible(degenerate_of(limit), threads, check);
-    const Response kind = response_of(code);
+    const GridOptions options = interruptible(degenerate, threads, check);
     std::span<const complex> frequencies(z.data(), static_cast<std::size_t>(z.size()));
     std::vector<complex> values;
     {
@@ -158,9 +158,9 @@ void bind_model(py::module_& m) {
     return grid_point_count(p, frequencies);
   });
   m.def("grid_share", [](const Parameters& p, const array<complex>& z, std::size_t part, std::size_t parts,
-                         bool limit, int threads) {
+                         DegenerateTerms degenerate, int threads) {
     GridOptions options;
-    options.degenerate = degenerate_of(limit);
+    options.degenerate = degenerate;
     options.threads = threads;
     std::span<const complex> frequencies(z.data(), static_cast<std::size_t>(z.size()));
     std::vector<complex> values;
@@ -171,9 +171,9 @@ void bind_model(py::module_& m) {
     const auto count = static_cast<py::ssize_t>(values.size());
     return adopt(std::move(values), {count});
   });
-  m.def("assemble_grid", [](const Parameters& p, const array<complex>& points, int code) {
+  m.def("assemble_grid", [](const Parameters& p, const array<complex>& points, Response response) {
     std::span<const complex> values(points.data(), static_cast<std::size_t>(points.size()));
-    std::vector<complex> grid = assemble_grid(p, values, response_of(code));
+    std::vector<complex> grid = assemble_grid(p, values, response);
     const py::ssize_t size = p.lattice_size;
     const auto frequencies = static_cast<py::ssize_t>(grid.size()) / (size * size);
     return adopt(std::move(grid), {frequencies, size, size});

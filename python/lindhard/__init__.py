@@ -22,6 +22,9 @@ import warnings as _warnings
 import numpy as _np
 
 from lindhard import _core
+from lindhard._choices import DEFAULT_DEGENERATE as _DEGENERATE
+from lindhard._choices import RESPONSES as _RESPONSES
+from lindhard._choices import degenerate_terms as _degenerate
 
 __all__ = [
     "Model",
@@ -88,14 +91,6 @@ def _sign(function, value):
     if sign not in (-1, 1):
         raise ValueError(f"{function}: sign must be -1 or +1, not {sign}")
     return sign
-
-
-def _degenerate(function, value):
-    if not isinstance(value, str):
-        raise TypeError(f"{function}: degenerate must be 'drop' or 'limit', not {_short(value)}")
-    if value not in ("drop", "limit"):
-        raise ValueError(f"{function}: degenerate must be 'drop' or 'limit', not {value!r}")
-    return value == "limit"
 
 
 def _threads(function, value):
@@ -368,12 +363,10 @@ _FIELDS = (
     "chemical_potential",
 )
 
-_RESPONSES = {"chi0": 0, "chi_spin": 1, "chi_charge": 2}
 
 # The library's defaults, read from it rather than written again here: the
 # built-in model's parameters and the degenerate terms of its static response.
 _LIBRARY = _core.default_parameters()
-_DEGENERATE = _core.DEFAULT_DEGENERATE
 
 
 # Spreading the grid over the ranks of an mpi4py communicator: rank r of R
@@ -381,12 +374,12 @@ _DEGENERATE = _core.DEFAULT_DEGENERATE
 # are gathered and interleaved back; each point has the same bits on any
 # rank. A failure on one rank is made known to all before any gathers, so
 # that none waits for the others forever.
-def _gathered_points(function, comm, parameters, z, limit, threads, everywhere):
+def _gathered_points(function, comm, parameters, z, terms, threads, everywhere):
     rank, ranks = comm.Get_rank(), comm.Get_size()
     error = None
     share = None
     try:
-        share = _core.grid_share(parameters, z, rank, ranks, limit, threads)
+        share = _core.grid_share(parameters, z, rank, ranks, terms, threads)
     except Exception as e:  # passed on below, after every rank has heard of it
         error = e
     failed = comm.allgather(error is not None)
@@ -436,8 +429,9 @@ def _static_grid_over(function, comm, threads):
     zero = _np.zeros(1, dtype=_np.complex128)
 
     def static_grid(parameters):
-        points = _gathered_points(function, comm, parameters, zero, True, threads, everywhere=True)
-        return _core.assemble_grid(parameters, points, 0).reshape(-1)
+        limit = _core.DegenerateTerms.limit  # the studies' static response, as the library computes it
+        points = _gathered_points(function, comm, parameters, zero, limit, threads, everywhere=True)
+        return _core.assemble_grid(parameters, points, _RESPONSES["chi0"]).reshape(-1)
 
     return static_grid
 
@@ -581,16 +575,16 @@ class Model:
 
     def _response(self, name, qx, qy, z, degenerate):
         f = f"lindhard.Model.{name}"
-        limit = _degenerate(f, degenerate)
+        terms = _degenerate(f, degenerate)
         response = _RESPONSES[name]
         scalars = _scalars((qx, qy), (z,))
         if scalars is not None:
-            values = _core.response_scalar(self._p, *scalars, response, limit)
+            values = _core.response_scalar(self._p, *scalars, response, terms)
             static = scalars[2] == 0
         else:
             values = _broadcast(
                 f,
-                lambda x, y, w: _core.response(self._p, x, y, w, response, limit),
+                lambda x, y, w: _core.response(self._p, x, y, w, response, terms),
                 [("qx", qx, _np.float64), ("qy", qy, _np.float64), ("z", z, _np.complex128)],
             )
             static = _np.asarray(z) == 0
@@ -628,15 +622,15 @@ class Model:
 
     def _grid(self, name, z, degenerate, threads, comm):
         f = f"lindhard.Model.{name}_grid"
-        limit = _degenerate(f, degenerate)
+        terms = _degenerate(f, degenerate)
         threads = _threads(f, threads)
         z = _array(f, "z", z, _np.complex128)
         if z.ndim > 1:
             raise ValueError(f"{f}: z must be a scalar or 1-D, not of shape {z.shape}")
         if comm is None:
-            grid = _core.response_grid(self._p, z.reshape(-1), _RESPONSES[name], limit, threads)
+            grid = _core.response_grid(self._p, z.reshape(-1), _RESPONSES[name], terms, threads)
         else:
-            points = _gathered_points(f, comm, self._p, z.reshape(-1), limit, threads, everywhere=False)
+            points = _gathered_points(f, comm, self._p, z.reshape(-1), terms, threads, everywhere=False)
             if points is None:
                 return None
             grid = _core.assemble_grid(self._p, points, _RESPONSES[name])

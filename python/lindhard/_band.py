@@ -13,11 +13,13 @@ import numbers as _numbers
 import numpy as _np
 
 from . import _core
+from ._choices import DEFAULT_DEGENERATE as _DEGENERATE
+from ._choices import RESPONSES as _RESPONSES
+from ._choices import degenerate_terms as _degenerate
 
 # The square lattice's own parameters, which the table replaces.
 _SQUARE_ONLY = ("lattice_size", "hopping", "next_hopping", "energy_offset")
 _FIELDS = ("beta", "hubbard_u", "chemical_potential")
-_RESPONSES = {"chi0": 0, "chi_spin": 1, "chi_charge": 2}
 
 
 def _short(value):
@@ -40,12 +42,6 @@ def _threads(function, value):
     if value < 0:
         raise ValueError(f"{function}: threads must be 0 (all cores) or positive, not {value}")
     return int(value)
-
-
-def _degenerate(function, value):
-    if value not in ("drop", "limit"):
-        raise ValueError(f"{function}: degenerate must be 'drop' or 'limit', not {_short(value)}")
-    return value == "limit"
 
 
 def _energies(function, band):
@@ -140,7 +136,7 @@ class BandModel:
 
     def _grid(self, name, z, degenerate, threads):
         f = f"lindhard.Model.{name}_grid"
-        limit = _degenerate(f, degenerate)
+        terms = _degenerate(f, degenerate)
         threads = _threads(f, threads)
         z = _np.asarray(z)
         if z.dtype == object or z.dtype.kind not in "iufc":
@@ -148,10 +144,10 @@ class BandModel:
         if z.ndim > 1:
             raise ValueError(f"{f}: z must be a scalar or 1-D, not of shape {z.shape}")
         zs = _np.ascontiguousarray(z.reshape(-1), dtype=_np.complex128)
-        grid = _core.band_response_grid(self._m, zs, _RESPONSES[name], limit, threads)
+        grid = _core.band_response_grid(self._m, zs, _RESPONSES[name], terms, threads)
         return grid[0] if z.ndim == 0 else grid
 
-    def chi0_grid(self, z, degenerate="limit", threads=0):
+    def chi0_grid(self, z, degenerate=_DEGENERATE, threads=0):
         """chi0 at every q of the table, for a scalar or 1-D z: complex128 of
         shape band.shape or (len(z), *band.shape). degenerate="limit" takes
         the limit -f'(eps) of a term whose denominator vanishes at z = 0 (the
@@ -160,22 +156,22 @@ class BandModel:
         the count never changes the result."""
         return self._grid("chi0", z, degenerate, threads)
 
-    def chi_spin_grid(self, z, degenerate="limit", threads=0):
+    def chi_spin_grid(self, z, degenerate=_DEGENERATE, threads=0):
         """chi_s = chi0 / (1 - U chi0) over the table's q, laid out as chi0_grid."""
         return self._grid("chi_spin", z, degenerate, threads)
 
-    def chi_charge_grid(self, z, degenerate="limit", threads=0):
+    def chi_charge_grid(self, z, degenerate=_DEGENERATE, threads=0):
         """chi_c = chi0 / (1 + U chi0) over the table's q, laid out as chi0_grid."""
         return self._grid("chi_charge", z, degenerate, threads)
 
-    def chi0_at(self, index, z, degenerate="limit"):
+    def chi0_at(self, index, z, degenerate=_DEGENERATE):
         """chi0 at the one q = 2 pi (index[0]/L1, ...), indices modulo the
         extents: chi0_grid's value there, bit for bit."""
         f = "lindhard.Model.chi0_at"
         index = tuple(int(i) for i in index)
         if len(index) != len(self.shape):
             raise ValueError(f"{f}: index {index} has {len(index)} entries for a table of shape {self.shape}")
-        return _core.band_response_at(self._m, list(index), complex(z), 0, _degenerate(f, degenerate))
+        return _core.band_response_at(self._m, list(index), complex(z), _RESPONSES["chi0"], _degenerate(f, degenerate))
 
     def leading_instability(self, threads=0):
         """(u_c, q*): q* (one reduced momentum per axis) maximises the static

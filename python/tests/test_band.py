@@ -146,3 +146,23 @@ def test_bad_tables_and_parameters_are_refused(kwargs, error, says):
 def test_positional_parameters_beside_a_band_are_refused():
     with pytest.raises(TypeError, match="by name"):
         lindhard.Model(8, band=np.zeros((3, 3)))
+
+
+@pytest.mark.parametrize("degenerate,error", [("keep", ValueError), (None, TypeError), (True, TypeError)])
+def test_degenerate_is_refused_as_on_the_square_lattice(degenerate, error):
+    table = lindhard.Model(band=np.zeros((3, 3)))
+    for call in (lambda: table.chi0_grid(0, degenerate=degenerate), lambda: table.chi0_at((0, 0), 0, degenerate=degenerate)):
+        with pytest.raises(error) as caught:
+            call()
+        assert "degenerate" in str(caught.value) and repr(degenerate) in str(caught.value)
+    with pytest.raises(error):
+        lindhard.Model().chi0(0, 0, 0, degenerate=degenerate)
+
+
+def test_the_default_degenerate_rule_is_the_librarys():
+    import inspect
+
+    from lindhard import _core
+
+    for function in (lindhard.Model.chi0, lindhard.Model.chi0_grid, type(lindhard.Model(band=np.zeros((2, 2)))).chi0_grid):
+        assert inspect.signature(function).parameters["degenerate"].default == _core.DEFAULT_DEGENERATE.name
