@@ -69,59 +69,7 @@ void butterfly_pass(int n, double* a, const double* w) { all_stages<false>(n, a,
 
 void conj_butterfly_pass(int n, double* a, const double* w) { all_stages<true>(n, a, w); }
 
-// Same index split as bit_reverse, but the middle part has two bits when
-// log2 N is even and one when it is odd, so the values whose high part is
-// the reversal of their low part (left alone by bit_reverse) are reached here
-// too and can be conjugated in place.
-void conj_bit_reverse(int n, int* offsets, double* data) {
-  const int l = reversal_offsets(n, offsets, 8);
-  const int m = n / l;
-  const int m2 = 2 * m;
-
-  // p receives conj of the value at q and q receives conj of the value at p.
-  const auto exchange_conj = [data](int p, int q) {
-    const double re = data[p];
-    const double im = data[p + 1];
-    data[p] = data[q];
-    data[p + 1] = -data[q + 1];
-    data[q] = re;
-    data[q + 1] = -im;
-  };
-  const auto conj = [data](int p) { data[p + 1] = -data[p + 1]; };
-
-  if (8 * m == l) {
-    // Two middle bits: 00 <-> 00, 01 <-> 10, 10 <-> 01, 11 <-> 11.
-    for (int k = 0; k < m; ++k) {
-      for (int j = 0; j < k; ++j) {
-        const int p = offsets[k] + 2 * j;
-        const int q = offsets[j] + 2 * k;
-        exchange_conj(p, q);
-        exchange_conj(p + m2, q + 2 * m2);
-        exchange_conj(p + 2 * m2, q + m2);
-        exchange_conj(p + 3 * m2, q + 3 * m2);
-      }
-      const int r = offsets[k] + 2 * k;
-      conj(r);
-      exchange_conj(r + m2, r + 2 * m2);
-      conj(r + 3 * m2);
-    }
-  } else {
-    // One middle bit.
-    conj(0);
-    conj(m2);
-    for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) {
-        const int p = offsets[k] + 2 * j;
-        const int q = offsets[j] + 2 * k;
-        exchange_conj(p, q);
-        exchange_conj(p + m2, q + m2);
-      }
-      const int r = offsets[k] + 2 * k;
-      conj(r);
-      conj(r + m2);
-    }
-  }
-}
+void conj_bit_reverse(int n, int* offsets, double* data) { conj_permute<ScalarExchange>(n, offsets, data); }
 
 }  // namespace detail
 

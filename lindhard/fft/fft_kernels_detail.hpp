@@ -617,107 +617,33 @@ LINDHARD_FFT_INLINE void butterflies_1d(int n, double* a, const double* tw) {
   }
 }
 
-// ---- Bit-reversal permutations
-//
-// The same exchanges as bit_reverse and conj_bit_reverse (the same offsets
-// are left in the index table), in another order: every exchange swaps a pair
-// of mutually reversed indices, the pairs are disjoint, so any order gives the
-// same result. For a fixed k the partners offsets[j] + 2k lie a power of two
-// apart and fall into a few cache sets, which thrash once there are more of
-// them than ways; taking (k, j) in tiles of 4 x 4 uses every cache line on
-// both sides fully (4 values of 16 bytes) while it is held.
-constexpr int tile = 4;
-
-LINDHARD_FFT_INLINE void exchange(double* data, int p, int q) {
-  const Vec<1> u = load<1>(data + p);
-  const Vec<1> v = load<1>(data + q);
-  store<1>(data + p, v);
-  store<1>(data + q, u);
-}
-
-LINDHARD_FFT_INLINE void exchange_conj(double* data, int p, int q) {
-  const Vec<1> u = load<1>(data + p);
-  const Vec<1> v = load<1>(data + q);
-  store<1>(data + p, negate<1, false, true>(v));
-  store<1>(data + q, negate<1, false, true>(u));
-}
-
-LINDHARD_FFT_INLINE void conj_in_place(double* data, int p) {
-  store<1>(data + p, negate<1, false, true>(load<1>(data + p)));
-}
-
-// Calls f(k, j) for every 0 <= j < k < m, tile by tile.
-template <class F>
-LINDHARD_FFT_INLINE void for_pairs_tiled(int m, F&& f) {
-  if (m < tile) {
-    for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) f(k, j);
-    }
-    return;
+// ---- Bit-reversal permutations: those of radix4_detail.hpp, on 128-bit
+// registers, each exchange moving a complex value in one load and one store.
+struct VectorExchange {
+  static LINDHARD_FFT_INLINE void exchange(double* data, int p, int q) {
+    const Vec<1> u = load<1>(data + p);
+    const Vec<1> v = load<1>(data + q);
+    store<1>(data + p, v);
+    store<1>(data + q, u);
   }
-  for (int kt = 0; kt < m; kt += tile) {
-    for (int jt = 0; jt <= kt; jt += tile) {
-      for (int k = kt; k < kt + tile; ++k) {
-        const int j_end = jt + tile < k ? jt + tile : k;
-        for (int j = jt; j < j_end; ++j) f(k, j);
-      }
-    }
+  static LINDHARD_FFT_INLINE void exchange_conj(double* data, int p, int q) {
+    const Vec<1> u = load<1>(data + p);
+    const Vec<1> v = load<1>(data + q);
+    store<1>(data + p, negate<1, false, true>(v));
+    store<1>(data + q, negate<1, false, true>(u));
   }
-}
-
-
-// bit_reverse's permutation of one array of n doubles with the offsets given.
-LINDHARD_FFT_INLINE void reverse_with_offsets(int l, int m, const int* offsets, double* data) {
-  if (4 * m > l) {
-    for_pairs_tiled(m, [=](int k, int j) { exchange(data, offsets[k] + 2 * j, offsets[j] + 2 * k); });
-  } else {
-    const int m2 = 2 * m;
-    for_pairs_tiled(m, [=](int k, int j) {
-      const int p = offsets[k] + 2 * j;
-      const int q = offsets[j] + 2 * k;
-      exchange(data, p, q);
-      exchange(data, p + m2, q + m2);
-    });
+  static LINDHARD_FFT_INLINE void conj(double* data, int p) {
+    store<1>(data + p, negate<1, false, true>(load<1>(data + p)));
   }
-}
+};
 
 LINDHARD_FFT_INLINE void bit_reverse_tiled(int n, int* offsets, double* data) {
   const int l = reversal_offsets(n, offsets, 4);
-  reverse_with_offsets(l, n / l, offsets, data);
+  permute_pairs<VectorExchange>(l, n / l, offsets, data);
 }
 
 LINDHARD_FFT_INLINE void conj_bit_reverse_tiled(int n, int* offsets, double* data) {
-  const int l = reversal_offsets(n, offsets, 8);
-  const int m = n / l;
-  const int m2 = 2 * m;
-  if (8 * m == l) {
-    for_pairs_tiled(m, [=](int k, int j) {
-      const int p = offsets[k] + 2 * j;
-      const int q = offsets[j] + 2 * k;
-      exchange_conj(data, p, q);
-      exchange_conj(data, p + m2, q + 2 * m2);
-      exchange_conj(data, p + 2 * m2, q + m2);
-      exchange_conj(data, p + 3 * m2, q + 3 * m2);
-    });
-    for (int k = 0; k < m; ++k) {
-      const int r = offsets[k] + 2 * k;
-      conj_in_place(data, r);
-      exchange_conj(data, r + m2, r + 2 * m2);
-      conj_in_place(data, r + 3 * m2);
-    }
-  } else {
-    for_pairs_tiled(m, [=](int k, int j) {
-      const int p = offsets[k] + 2 * j;
-      const int q = offsets[j] + 2 * k;
-      exchange_conj(data, p, q);
-      exchange_conj(data, p + m2, q + m2);
-    });
-    for (int k = 0; k < m; ++k) {
-      const int r = offsets[k] + 2 * k;
-      conj_in_place(data, r);
-      conj_in_place(data, r + m2);
-    }
-  }
+  conj_permute<VectorExchange>(n, offsets, data);
 }
 
 // N = 16 (n = 32 doubles, W > 1) in registers, with no store between

@@ -29,36 +29,124 @@ inline int reversal_offsets(int n, int* offsets, int factor) {
   return l;
 }
 
-// Exchanges the complex values at positions p and q (in doubles).
-inline void exchange_values(double* data, int p, int q) {
-  const double re = data[p];
-  const double im = data[p + 1];
-  data[p] = data[q];
-  data[p + 1] = data[q + 1];
-  data[q] = re;
-  data[q + 1] = im;
+// The bit-reversal permutation of n doubles with the offsets that
+// reversal_offsets(n, offsets, 4) left (it returned l, m = n / l). The index
+// splits into a high and a low part of log2 m bits, plus one middle bit when
+// log2 N is odd (4*m == l); exchanging (high rev(k), low j) with (high rev(j),
+// low k) for every j < k swaps each pair of mutually reversed indices exactly
+// once. The pairs are disjoint, so any order gives the same result; for a
+// fixed k the partners offsets[j] + 2k lie a power of two apart and fall into
+// a few cache sets, which thrash once there are more of them than ways, so
+// (k, j) are taken in tiles of 4 x 4, which use every cache line on both
+// sides fully (4 values of 16 bytes) while it is held.
+//
+// Written once over how a path moves a complex value, X:
+//   X::exchange(data, p, q)        values at p and q (in doubles) trade places,
+//   X::exchange_conj(data, p, q)   and are conjugated on the way,
+//   X::conj(data, p)               the value at p is conjugated in place;
+// a conjugation flips the sign bit of the imaginary part and nothing else.
+// Forced inline (here and in the butterflies below): each kernel keeps the
+// code it had when it held its own copy, with no call in its hot path.
+#define LINDHARD_BUTTERFLY inline __attribute__((always_inline))
+
+struct ScalarExchange {
+  static LINDHARD_BUTTERFLY void exchange(double* data, int p, int q) {
+    const double re = data[p];
+    const double im = data[p + 1];
+    data[p] = data[q];
+    data[p + 1] = data[q + 1];
+    data[q] = re;
+    data[q + 1] = im;
+  }
+  static LINDHARD_BUTTERFLY void exchange_conj(double* data, int p, int q) {
+    const double re = data[p];
+    const double im = data[p + 1];
+    data[p] = data[q];
+    data[p + 1] = -data[q + 1];
+    data[q] = re;
+    data[q + 1] = -im;
+  }
+  static LINDHARD_BUTTERFLY void conj(double* data, int p) { data[p + 1] = -data[p + 1]; }
+};
+
+constexpr int reversal_tile = 4;
+
+// Calls f(k, j) for every 0 <= j < k < m, tile by tile.
+template <class F>
+LINDHARD_BUTTERFLY void for_pairs_tiled(int m, F&& f) {
+  if (m < reversal_tile) {
+    for (int k = 1; k < m; ++k) {
+      for (int j = 0; j < k; ++j) f(k, j);
+    }
+    return;
+  }
+  for (int kt = 0; kt < m; kt += reversal_tile) {
+    for (int jt = 0; jt <= kt; jt += reversal_tile) {
+      for (int k = kt; k < kt + reversal_tile; ++k) {
+        const int j_end = jt + reversal_tile < k ? jt + reversal_tile : k;
+        for (int j = jt; j < j_end; ++j) f(k, j);
+      }
+    }
+  }
 }
 
-// The bit-reversal permutation of n doubles with the offsets that
-// reversal_offsets(n, offsets, 4) left (it returned l). The index splits into
-// a high and a low part of log2 m bits, plus one middle bit when log2 N is odd
-// (4*m == l); exchanging (high rev(k), low j) with (high rev(j), low k) for
-// every j < k swaps each pair of mutually reversed indices exactly once.
-inline void permute_by_offsets(int n, int l, const int* offsets, double* data) {
-  const int m = n / l;
+template <class X>
+LINDHARD_BUTTERFLY void permute_pairs(int l, int m, const int* offsets, double* data) {
   if (4 * m > l) {
-    for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) exchange_values(data, offsets[k] + 2 * j, offsets[j] + 2 * k);
-    }
+    for_pairs_tiled(m, [=](int k, int j) { X::exchange(data, offsets[k] + 2 * j, offsets[j] + 2 * k); });
   } else {
     const int m2 = 2 * m;
-    for (int k = 1; k < m; ++k) {
-      for (int j = 0; j < k; ++j) {
-        const int p = offsets[k] + 2 * j;
-        const int q = offsets[j] + 2 * k;
-        exchange_values(data, p, q);
-        exchange_values(data, p + m2, q + m2);
-      }
+    for_pairs_tiled(m, [=](int k, int j) {
+      const int p = offsets[k] + 2 * j;
+      const int q = offsets[j] + 2 * k;
+      X::exchange(data, p, q);
+      X::exchange(data, p + m2, q + m2);
+    });
+  }
+}
+
+inline void permute_by_offsets(int n, int l, const int* offsets, double* data) {
+  permute_pairs<ScalarExchange>(l, n / l, offsets, data);
+}
+
+// The permutation and a conjugation of every value (the way in of the
+// negative direction). Same index split, but the middle part has two bits
+// when log2 N is even and one when it is odd, so the values whose high part
+// is the reversal of their low part (left alone by the permutation) are
+// reached here too and are conjugated in place.
+template <class X>
+LINDHARD_BUTTERFLY void conj_permute(int n, int* offsets, double* data) {
+  const int l = reversal_offsets(n, offsets, 8);
+  const int m = n / l;
+  const int m2 = 2 * m;
+  if (8 * m == l) {
+    // Two middle bits: 00 <-> 00, 01 <-> 10, 10 <-> 01, 11 <-> 11.
+    for_pairs_tiled(m, [=](int k, int j) {
+      const int p = offsets[k] + 2 * j;
+      const int q = offsets[j] + 2 * k;
+      X::exchange_conj(data, p, q);
+      X::exchange_conj(data, p + m2, q + 2 * m2);
+      X::exchange_conj(data, p + 2 * m2, q + m2);
+      X::exchange_conj(data, p + 3 * m2, q + 3 * m2);
+    });
+    for (int k = 0; k < m; ++k) {
+      const int r = offsets[k] + 2 * k;
+      X::conj(data, r);
+      X::exchange_conj(data, r + m2, r + 2 * m2);
+      X::conj(data, r + 3 * m2);
+    }
+  } else {
+    // One middle bit.
+    for_pairs_tiled(m, [=](int k, int j) {
+      const int p = offsets[k] + 2 * j;
+      const int q = offsets[j] + 2 * k;
+      X::exchange_conj(data, p, q);
+      X::exchange_conj(data, p + m2, q + m2);
+    });
+    for (int k = 0; k < m; ++k) {
+      const int r = offsets[k] + 2 * k;
+      X::conj(data, r);
+      X::conj(data, r + m2);
     }
   }
 }
@@ -68,7 +156,6 @@ inline void permute_by_offsets(int n, int l, const int* offsets, double* data) {
 // (the split-layout vector path, fft_kernels_detail.hpp), so that every lane
 // performs exactly the scalar sequence of operations. A complex value is two
 // parts.
-#define LINDHARD_BUTTERFLY inline __attribute__((always_inline))
 
 template <class R>
 struct Parts {
