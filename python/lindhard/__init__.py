@@ -501,10 +501,8 @@ class Model:
         f = "lindhard.Model.at_density"
         if "chemical_potential" in parameters:
             raise TypeError(f"{f}: chemical_potential is what at_density solves for; do not pass it")
-        n = _real(f, "n", n)
-        if not 0 < n < 1:
-            raise ValueError(f"{f}: n = {n!r} is outside (0, 1)")
-        return cls._from_parameters(_core.at_density(cls(**parameters)._p, n))
+        # The library refuses an n outside (0, 1), naming it density.
+        return cls._from_parameters(_core.at_density(cls(**parameters)._p, _real(f, "n", n)))
 
     def replace(self, **changes):
         """A model with the given parameters changed and the others kept."""
@@ -683,8 +681,6 @@ class Model:
         def study(beta, density):
             p = self._p if beta is None else self.replace(beta=beta)._p
             if density is not None:
-                if not 0 < density < 1:
-                    raise ValueError(f"{f}: density = {density!r} is outside (0, 1)")
                 p = _core.at_density(p, density)
             if comm is None:
                 return _core.leading_instability(p, threads)

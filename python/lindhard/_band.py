@@ -129,10 +129,8 @@ class BandModel:
         """This model with the chemical potential that gives n electrons per
         site and spin (0 < n < 1), to |density - n| <= 1e-12."""
         f = "lindhard.Model.at_density"
-        n = _real(f, "n", n)
-        if not 0 < n < 1:
-            raise ValueError(f"{f}: n = {n!r} is outside (0, 1)")
-        return self._with(_core.band_at_density(self._m, n))
+        # The library refuses an n outside (0, 1), naming it density.
+        return self._with(_core.band_at_density(self._m, _real(f, "n", n)))
 
     def _grid(self, name, z, degenerate, threads):
         f = f"lindhard.Model.{name}_grid"
