@@ -1,6 +1,8 @@
 // The processor probe against the kernel's own account of the processor.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -30,6 +32,11 @@ bool read_cpuinfo_flags(std::set<std::string>& flags) {
 TEST(Cpu, AgreesWithTheKernelsFlags) {
   std::set<std::string> flags;
   if (!read_cpuinfo_flags(flags)) GTEST_SKIP() << "no /proc/cpuinfo flags to compare with";
+  // valgrind's virtual processor answers CPUID with its own, narrower set.
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (preload != nullptr && std::strstr(preload, "vgpreload") != nullptr) {
+    GTEST_SKIP() << "under valgrind, whose virtual processor is not the kernel's";
+  }
   EXPECT_EQ(detail::cpu_features().avx2, flags.count("avx2") == 1);
   EXPECT_EQ(detail::cpu_features().avx512f, flags.count("avx512f") == 1);
 }

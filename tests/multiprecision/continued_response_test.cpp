@@ -15,6 +15,7 @@
 #include <lindhard/studies/continued_response.hpp>
 
 #include "model/lindhard_oracle.hpp"
+#include "support/check.hpp"
 
 namespace lindhard {
 namespace {
@@ -158,7 +159,7 @@ TEST(ContinuedChi0, BuiltinTypesAgreeWithMultiprecisionAtTheirWidth) {
       largest = std::max(largest, std::abs(typed.exact[i]));
       difference = std::max(difference, std::abs(wide.continued[i] - typed.continued[i]));
     }
-    EXPECT_LE(difference, c.tolerance * largest);
+    EXPECT_LE(difference, c.tolerance * (c.bits > 53 ? test::long_double_slack() : 1.0) * largest);
     EXPECT_EQ(wide.causality_violations, typed.causality_violations);
   }
 }

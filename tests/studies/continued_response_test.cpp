@@ -16,6 +16,7 @@
 #include <lindhard/continuation/pade_fraction.hpp>
 
 #include "model/lindhard_oracle.hpp"
+#include "support/check.hpp"
 
 namespace lindhard {
 namespace {
@@ -108,7 +109,7 @@ TEST(ContinuedChi0Builtin, ReproducesTheRationalChi0InEitherType) {
           << i;
       worst = std::max(worst, std::abs(r.continued[i] - expected));
     }
-    EXPECT_LT(worst, c.bound);
+    EXPECT_LT(worst, c.bound * (c.bits > 53 ? test::long_double_slack() : 1.0));
     // The library's figure against its own reference, which is the oracle's
     // sum to rounding.
     EXPECT_NEAR(r.max_error, worst, 1e-14);

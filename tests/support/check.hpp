@@ -17,6 +17,22 @@ namespace lindhard::test {
 
 inline constexpr double eps = std::numeric_limits<double>::epsilon();
 
+// valgrind carries out x87 long double arithmetic in double precision. A bound
+// that rests on long double's extra digits is widened by this factor where the
+// arithmetic does not deliver the digits the type promises (1 elsewhere, the
+// bound as stated).
+[[nodiscard]] inline double long_double_slack() {
+  const volatile long double one = 1.0L;
+  int digits = 0;
+  for (long double step = 1.0L;; step /= 2) {
+    const volatile long double sum = one + step;  // stored, so rounded to the type
+    if (sum == one) break;
+    ++digits;
+  }
+  const int promised = std::numeric_limits<long double>::digits;
+  return digits >= promised ? 1.0 : std::ldexp(1.0, promised - digits);
+}
+
 // Largest |actual[i] - expected[i]| over the array, in units of eps * scale,
 // where scale is the largest |expected[i]| (or 1 if all are zero).
 template <class A, class E>

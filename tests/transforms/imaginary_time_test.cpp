@@ -26,6 +26,7 @@
 #include <lindhard/transforms/matsubara.hpp>
 
 #include "transforms_support.hpp"
+#include "support/check.hpp"
 
 namespace lindhard {
 namespace {
@@ -171,7 +172,10 @@ TEST(ImaginaryTime, SumsOfPolesMatchTheirClosedForms) {
         EXPECT_TRUE(near(freq, freq_exact, margin * alias_bound(*p, n, beta) / (eps * freq_scale) + rounding_eps(n)));
         const auto tau = to_tau(freq_in, beta, p->statistics, given ? &m : nullptr);
         const double tau_scale = scale_of(tau_exact);
-        EXPECT_TRUE(near(tau, tau_exact, margin * truncation_bound(*p, n, beta) / (eps * tau_scale) + rounding_eps(n)));
+        // The fit from frequencies accumulates in long double.
+        const double fit_rounding = given ? 0.0 : rounding_eps(n) * (test::long_double_slack() - 1.0);
+        EXPECT_TRUE(near(tau, tau_exact,
+                         margin * truncation_bound(*p, n, beta) / (eps * tau_scale) + rounding_eps(n) + fit_rounding));
       }
     }
   }
@@ -312,10 +316,12 @@ TEST(ImaginaryTime, FittedMomentsAreExactOnTheModelAndCloseOnAFreeLevel) {
       EXPECT_LE(std::abs(from_tau.c1 - m.c1), 64 * eps * scale);
       EXPECT_LE(std::abs(from_tau.c2 - m.c2), 64 * eps * scale / h);
       EXPECT_LE(std::abs(from_tau.c3 - m.c3), 64 * eps * scale / (h * h));
+      // The fit accumulates in long double.
       const TailMoments from_freq = tail_moments_from_freq(narrow(freq), beta, s);
-      EXPECT_LE(std::abs(from_freq.c1 - m.c1), 64 * eps * std::abs(m.c1));
-      EXPECT_LE(std::abs(from_freq.c2 - m.c2), 64 * eps * std::abs(m.c1) * wmax);
-      EXPECT_LE(std::abs(from_freq.c3 - m.c3), 64 * eps * std::abs(m.c1) * wmax * wmax);
+      const double fit = 64 * eps * test::long_double_slack() * std::abs(m.c1);
+      EXPECT_LE(std::abs(from_freq.c1 - m.c1), fit);
+      EXPECT_LE(std::abs(from_freq.c2 - m.c2), fit * wmax);
+      EXPECT_LE(std::abs(from_freq.c3 - m.c3), fit * wmax * wmax);
     }
   }
   constexpr std::size_t n = 1024;
