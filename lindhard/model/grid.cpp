@@ -337,6 +337,10 @@ std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const com
 std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
                                          Response response, const GridOptions& options, GridMethod method) {
   validate(p);
+  // Before the band is tabulated: on the largest lattices the table alone is
+  // gigabytes.
+  const int extents[] = {p.lattice_size, p.lattice_size};
+  require_fits("susceptibility_grid", frequencies.size(), extents);
   return susceptibility_grid(band_model(p), frequencies, response, options, method);
 }
 
