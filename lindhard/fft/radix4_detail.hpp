@@ -446,8 +446,11 @@ LINDHARD_BUTTERFLY void column_block(double* const* a, int first, int span, int 
 template <class U, Direction D>
 LINDHARD_BUTTERFLY void column_stage(double* const* a, int n1, int span, int j0, int j1, const double* tw) {
   using Factors = typename U::template Factors<D>;
-  const typename U::Half h = U::half(tw);
-  for (int b = 0; b < n1 / (4 * span); ++b) {
+  // Block 1's factor is read only where there is a block 1: a stage of one
+  // block (n1 = 4 span) may come with an empty table.
+  const int blocks = n1 / (4 * span);
+  const typename U::Half h = blocks > 1 ? U::half(tw) : typename U::Half{};
+  for (int b = 0; b < blocks; ++b) {
     const int first = 4 * span * b;
     if (b == 0) {
       column_block<U, D, Form::block0>(a, first, span, j0, j1, Factors{}, h);

@@ -307,12 +307,15 @@ TEST(ComplexFft2d, ImpulsesGivePhaseRamps) {
 }
 
 // Sums of ones are exact, and every non-zero frequency cancels exactly: each
-// butterfly on equal inputs produces exact zeros, and zeros stay zeros.
+// butterfly on equal inputs produces exact zeros, and zeros stay zeros. Four
+// rows of one value are a single column stage of one block, whose twiddle table
+// is empty and must not be read (AddressSanitizer sees the exact-size tables).
 TEST(ComplexFft2d, ConstantInputGivesExactDelta) {
   struct Shape {
     int n1, n2;
   };
-  for (const Shape s : {Shape{1, 2}, Shape{2, 4}, Shape{8, 16}, Shape{4, 64}, Shape{64, 8}, Shape{32, 128}}) {
+  for (const Shape s : {Shape{1, 2}, Shape{2, 4}, Shape{4, 2}, Shape{8, 16}, Shape{4, 64}, Shape{64, 8},
+                        Shape{32, 128}}) {
     for (const Direction direction : both_directions) {
       SCOPED_TRACE(shape_name(s.n1, s.n2, direction));
       std::vector<double> x(static_cast<std::size_t>(s.n1 * s.n2), 0.0);
