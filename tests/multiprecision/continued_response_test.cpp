@@ -16,6 +16,7 @@
 
 #include "model/lindhard_oracle.hpp"
 #include "support/check.hpp"
+#include "studies/continuation_support.hpp"
 
 namespace lindhard {
 namespace {
@@ -23,19 +24,8 @@ namespace {
 using complex = std::complex<double>;
 constexpr double pi = 3.141592653589793;
 
-ModelParameters half_filled(int lattice_size, double beta) {
-  ModelParameters p;
-  p.lattice_size = lattice_size;
-  p.beta = beta;
-  p.energy_offset = 0;
-  return p;
-}
-
-std::vector<complex> real_axis(double half_width, int count, double delta) {
-  std::vector<complex> w;
-  for (int i = 0; i < count; ++i) w.emplace_back(-half_width + 2 * half_width * i / (count - 1), delta);
-  return w;
-}
+using test::half_filled;
+using test::real_axis;
 
 // The number of distinct excitation energies e(k+q) - e(k) carrying weight,
 // counted directly in long double: chi0 = sum over them of r / (z - E), a

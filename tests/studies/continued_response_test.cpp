@@ -17,6 +17,7 @@
 
 #include "model/lindhard_oracle.hpp"
 #include "support/check.hpp"
+#include "studies/continuation_support.hpp"
 
 namespace lindhard {
 namespace {
@@ -37,19 +38,8 @@ ModelParameters skewed() {
   return p;
 }
 
-ModelParameters half_filled(int lattice_size, double beta) {
-  ModelParameters p;
-  p.lattice_size = lattice_size;
-  p.beta = beta;
-  p.energy_offset = 0;
-  return p;
-}
-
-std::vector<complex> real_axis(double half_width, int count, double delta) {
-  std::vector<complex> w;
-  for (int i = 0; i < count; ++i) w.emplace_back(-half_width + 2 * half_width * i / (count - 1), delta);
-  return w;
-}
+using test::half_filled;
+using test::real_axis;
 
 // Distinct excitation energies e(k+q) - e(k) that carry weight, counted on
 // the oracle's exact momenta: chi0 is a [P-1/P] rational function, which 2P
