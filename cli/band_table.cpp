@@ -10,6 +10,7 @@
 #include <lindhard/model/filling.hpp>
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
+#include <lindhard/numeric/shortest.hpp>
 #include <lindhard/studies/instability.hpp>
 
 #include "npy.hpp"
@@ -23,9 +24,7 @@ namespace {
 using complex = std::complex<double>;
 
 // 2 pi i/L_d, the reduced momentum along axis d, as the library computes it.
-double momentum(const BandModel& m, int axis, int index) {
-  return index * ((2.0 * std::numbers::pi) / double(m.band.extents()[axis]));
-}
+double momentum(const BandModel& m, int axis, int index) { return grid_momentum(index, m.band.extents()[axis]); }
 
 std::string shape_text(const BandModel& m) {
   std::string text;

@@ -1,12 +1,13 @@
 #include "options.hpp"
 
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include <lindhard/model/filling.hpp>
+#include <lindhard/model/grid.hpp>
+#include <lindhard/numeric/shortest.hpp>
 
 #include "output.hpp"
 
@@ -98,11 +99,7 @@ ModelParameters resolved_model(const ModelOptions& o) {
   }
 }
 
-// std::numbers::pi is the double nearest pi, the library's PI, so the printed
-// momenta are the library's own.
-double momentum(const ModelParameters& m, int index) {
-  return index * ((2.0 * std::numbers::pi) / double(m.lattice_size));
-}
+double momentum(const ModelParameters& m, int index) { return grid_momentum(index, m.lattice_size); }
 
 void bad(const std::string& option, const std::string& what, double value) { bad(option, what, shortest(value)); }
 

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -202,12 +201,6 @@ std::string number(double value) {
     if (std::strtod(text, nullptr) == value || std::isnan(value)) break;
   }
   return text;
-}
-
-std::string shortest(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
 }
 
 bool past_instability(double hubbard_u, std::complex<double> chi0) {

@@ -63,11 +63,6 @@ class Output {
 // stays 20 (not 2e+01).
 [[nodiscard]] std::string number(double value);
 
-// The shortest text that reads back as the same double (std::to_chars): how
-// messages quote a value, as the user would have typed it (0.3, not
-// 0.29999999999999999).
-[[nodiscard]] std::string shortest(double value);
-
 // Whether a static response is past its instability: 1 - U chi0 <= 0 (chi_s,
 // the Stoner criterion) or 1 + U chi0 <= 0 (chi_c, for U < 0), where the RPA
 // denominators no longer describe a stable paramagnet.

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <lindhard/numeric/shortest.hpp>
+
 namespace lindhard {
 
 // Indices i where values[i] = chi(w[i]) breaks that sign: Im w[i] >= 0,
@@ -34,7 +36,7 @@ namespace lindhard {
                                 " frequencies but " + std::to_string(values.size()) + " values");
   }
   if (!(tolerance >= 0)) {
-    throw std::invalid_argument("lindhard::causality_violations: tolerance " + std::to_string(tolerance) +
+    throw std::invalid_argument("lindhard::causality_violations: tolerance = " + shortest(tolerance) +
                                 " is not a non-negative number");
   }
   std::vector<std::size_t> out;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <lindhard/numeric/complex_division.hpp>
+#include <lindhard/numeric/shortest.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,13 @@ template <class Real>
 [[nodiscard]] bool finite(const std::complex<Real>& v) {
   using std::isfinite;
   return isfinite(v.real()) && isfinite(v.imag());
+}
+
+// A value for a message, through double: exact for the infinities and NaN a
+// refusal is about, whatever the precision.
+template <class Real>
+[[nodiscard]] std::string quoted(const std::complex<Real>& v) {
+  return shortest(std::complex<double>(static_cast<double>(v.real()), static_cast<double>(v.imag())));
 }
 
 }  // namespace detail
@@ -179,10 +187,12 @@ PadeFraction<Real>::PadeFraction(std::span<const value_type> points, std::span<c
   }
   for (std::size_t k = 0; k < points.size(); ++k) {
     if (!detail::finite(points[k])) {
-      throw std::invalid_argument(where + "point " + std::to_string(k) + " is not finite");
+      throw std::invalid_argument(where + "point " + std::to_string(k) + " = " + detail::quoted(points[k]) +
+                                  " is not finite");
     }
     if (!detail::finite(values[k])) {
-      throw std::invalid_argument(where + "value " + std::to_string(k) + " is not finite");
+      throw std::invalid_argument(where + "value " + std::to_string(k) + " = " + detail::quoted(values[k]) +
+                                  " is not finite");
     }
   }
   for (std::size_t j = 0; j < points.size(); ++j) {

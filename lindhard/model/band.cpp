@@ -3,25 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include <lindhard/model/lindhard_sum.hpp>
+#include <lindhard/numeric/shortest.hpp>
 
 namespace lindhard {
 
 namespace {
 
 [[noreturn]] void reject(const std::string& what) { throw std::invalid_argument("lindhard::Band: " + what); }
-
-std::string text(double value) {
-  std::ostringstream out;
-  out.precision(17);
-  out << value;
-  return out.str();
-}
 
 std::string extents_text(const std::vector<int>& extents) {
   std::string s = "{";
@@ -58,17 +51,17 @@ Band::Band(std::vector<int> extents, std::vector<double> energies, std::optional
   }
   double largest = 0.0;
   for (std::size_t k = 0; k < energies.size(); ++k) {
-    if (!std::isfinite(energies[k])) reject("energy " + text(energies[k]) + " at element " + std::to_string(k) + " is not finite");
+    if (!std::isfinite(energies[k])) reject("energy " + shortest(energies[k]) + " at element " + std::to_string(k) + " is not finite");
     largest = std::max(largest, std::abs(energies[k]));
   }
-  if (scale && !(std::isfinite(*scale) && *scale >= 0.0)) reject("scale = " + text(*scale) + " is not finite and >= 0");
+  if (scale && !(std::isfinite(*scale) && *scale >= 0.0)) reject("scale = " + shortest(*scale) + " is not finite and >= 0");
   scale_ = scale ? *scale : largest;
   energies_ = std::make_shared<const std::vector<double>>(std::move(energies));
 }
 
 void validate(const BandModel& m) {
   auto require = [](const char* field, double value, bool ok, const char* requirement) {
-    if (!ok) throw std::invalid_argument(std::string("lindhard::BandModel: ") + field + " = " + text(value) + " " + requirement);
+    if (!ok) throw std::invalid_argument(std::string("lindhard::BandModel: ") + field + " = " + shortest(value) + " " + requirement);
   };
   require("beta", m.beta, std::isfinite(m.beta) && m.beta > 0.0, "must be positive and finite");
   require("hubbard_u", m.hubbard_u, std::isfinite(m.hubbard_u), "is not finite");

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <stdexcept>
 
 #include <lindhard/model/grid.hpp>
+#include <lindhard/numeric/shortest.hpp>
 
 namespace lindhard {
 
@@ -35,10 +35,8 @@ ModelParameters at_density(ModelParameters parameters, double target) {
 double chemical_potential_for_density(const BandModel& parameters, double target) {
   validate(parameters);
   if (!(target > 0.0 && target < 1.0)) {
-    std::ostringstream message;
-    message.precision(17);
-    message << "lindhard::chemical_potential_for_density: density = " << target << " is outside (0, 1)";
-    throw std::invalid_argument(message.str());
+    throw std::invalid_argument("lindhard::chemical_potential_for_density: density = " + shortest(target) +
+                                " is outside (0, 1)");
   }
   BandModel p = parameters;
   auto excess = [&](double mu) {
@@ -81,12 +79,10 @@ double chemical_potential_for_density(const BandModel& parameters, double target
     if (mid == low || mid == high) break;
     (value < 0.0 ? low : high) = mid;
   }
-  std::ostringstream message;
-  message.precision(17);
-  message << "lindhard::chemical_potential_for_density: density = " << target
-          << " is not reached to 1e-12 by any chemical potential at beta = " << parameters.beta
-          << " (the density jumps across it at mu = " << low << ")";
-  throw std::invalid_argument(message.str());
+  throw std::invalid_argument("lindhard::chemical_potential_for_density: density = " + shortest(target) +
+                              " is not reached to 1e-12 by any chemical potential at beta = " +
+                              shortest(parameters.beta) + " (the density jumps across it at mu = " + shortest(low) +
+                              ")");
 }
 
 BandModel at_density(BandModel model, double target) {

@@ -356,6 +356,16 @@ std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<con
   return detail::susceptibility_grid(p, frequencies, response, options, detail::GridMethod::fast);
 }
 
+std::vector<double> grid_momenta(int lattice_size) {
+  if (lattice_size < 1 || lattice_size > MAX_LATTICE_SIZE) {
+    throw std::invalid_argument("lindhard::grid_momenta: lattice_size = " + std::to_string(lattice_size) +
+                                " is outside 1 .. " + std::to_string(MAX_LATTICE_SIZE));
+  }
+  std::vector<double> q(static_cast<std::size_t>(lattice_size));
+  for (int i = 0; i < lattice_size; ++i) q[std::size_t(i)] = grid_momentum(i, lattice_size);
+  return q;
+}
+
 std::size_t grid_point_count(const BandModel& m, std::size_t frequencies) {
   const BandTable band = tabulate_band(m);
   return frequencies * plan_points(band.extents, detail::has_square_symmetry(band)).size();

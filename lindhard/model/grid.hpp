@@ -69,9 +69,18 @@
 #include <vector>
 
 #include <lindhard/model/band.hpp>
+#include <lindhard/model/constants.hpp>
 #include <lindhard/model/parametric.hpp>
 
 namespace lindhard {
+
+// q_i = i (2 pi/L) along an axis of L points: the momentum at index i of every
+// grid and of the instability's q*, with these two roundings.
+[[nodiscard]] inline double grid_momentum(int index, int extent) { return index * ((2.0 * PI) / double(extent)); }
+
+// grid_momentum(i, L) for i = 0 .. L-1; std::invalid_argument unless
+// 1 <= lattice_size <= MAX_LATTICE_SIZE.
+[[nodiscard]] std::vector<double> grid_momenta(int lattice_size);
 
 enum class Response { bare, spin, charge };
 

@@ -8,6 +8,7 @@
 
 #include <lindhard/model/constants.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
+#include <lindhard/numeric/shortest.hpp>
 
 namespace lindhard {
 
@@ -17,10 +18,8 @@ using complex = std::complex<double>;
 constexpr double epsilon = std::numeric_limits<double>::epsilon();
 
 [[noreturn]] void reject(const char* field, double value, const char* requirement) {
-  std::ostringstream message;
-  message.precision(17);
-  message << "lindhard::ModelParameters: " << field << " = " << value << " " << requirement;
-  throw std::invalid_argument(message.str());
+  throw std::invalid_argument(std::string("lindhard::ModelParameters: ") + field + " = " + shortest(value) + " " +
+                              requirement);
 }
 
 void require_finite(const char* field, double value) {
@@ -78,11 +77,11 @@ complex rpa_charge_susceptibility(const ModelParameters& p, double qx, double qy
 
 complex real_axis_susceptibility(const ModelParameters& p, double qx, double qy, double omega, double delta) {
   if (!std::isfinite(omega)) {
-    throw std::invalid_argument("lindhard::real_axis_susceptibility: omega = " + std::to_string(omega) +
+    throw std::invalid_argument("lindhard::real_axis_susceptibility: omega = " + shortest(omega) +
                                 " is not finite");
   }
   if (!(delta > 0.0) || !std::isfinite(delta)) {
-    throw std::invalid_argument("lindhard::real_axis_susceptibility: delta = " + std::to_string(delta) +
+    throw std::invalid_argument("lindhard::real_axis_susceptibility: delta = " + shortest(delta) +
                                 " must be positive and finite");
   }
   return bare_susceptibility(p, qx, qy, complex{omega, delta}, DegenerateTerms::drop);

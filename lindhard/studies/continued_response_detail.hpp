@@ -16,6 +16,7 @@
 #include <lindhard/continuation/causality.hpp>
 #include <lindhard/continuation/pade_fraction.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
+#include <lindhard/numeric/shortest.hpp>
 #include <lindhard/studies/continued_response.hpp>
 
 namespace lindhard {
@@ -53,8 +54,8 @@ ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, d
   const std::string where = "lindhard::continued_chi0: ";
   validate(parameters);
   if (!std::isfinite(qx) || !std::isfinite(qy)) {
-    throw std::invalid_argument(where + "q = (" + std::to_string(qx) + ", " + std::to_string(qy) +
-                                ") is not finite");
+    throw std::invalid_argument(where + "q = " + shortest(std::complex<double>(qx, qy)) +
+                                " is not finite");
   }
   if (n_points < 1 || n_points > CONTINUATION_MAX_POINTS) {
     throw std::invalid_argument(where + "n_points = " + std::to_string(n_points) + " is outside 1 .. " +
@@ -62,7 +63,8 @@ ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, d
   }
   for (std::size_t i = 0; i < w.size(); ++i) {
     if (!detail::finite_point(w[i])) {
-      throw std::invalid_argument(where + "w[" + std::to_string(i) + "] is not finite");
+      throw std::invalid_argument(where + "w[" + std::to_string(i) + "] = " + shortest(w[i]) +
+                                  " is not finite");
     }
   }
 

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <complex>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <lindhard/model/filling.hpp>
 #include <lindhard/model/grid.hpp>
-#include <lindhard/model/constants.hpp>
+#include <lindhard/numeric/shortest.hpp>
 
 namespace lindhard {
 
@@ -64,7 +63,7 @@ LeadingInstability leading_instability_of(const Model& p, const Source& static_g
     rest /= std::size_t(extents[d]);
   }
   double momentum[3] = {0.0, 0.0, 0.0};
-  for (std::size_t d = 0; d < extents.size(); ++d) momentum[d] = index[d] * ((2.0 * PI) / double(extents[d]));
+  for (std::size_t d = 0; d < extents.size(); ++d) momentum[d] = grid_momentum(index[d], extents[d]);
   result.ix = index[0];
   result.iy = index[1];
   result.iz = index[2];
@@ -79,10 +78,8 @@ std::optional<OrderingTemperature> ordering_temperature_of(const Model& paramete
                                                            const Source& static_grid) {
   validate(parameters);
   if (!(options.minimum_temperature > 0.0) || !std::isfinite(options.minimum_temperature)) {
-    std::ostringstream message;
-    message << "lindhard::ordering_temperature: minimum_temperature = " << options.minimum_temperature
-            << " must be positive and finite";
-    throw std::invalid_argument(message.str());
+    throw std::invalid_argument("lindhard::ordering_temperature: minimum_temperature = " +
+                                shortest(options.minimum_temperature) + " must be positive and finite");
   }
   if (options.scan_points_per_decade < 1) {
     throw std::invalid_argument("lindhard::ordering_temperature: scan_points_per_decade = " +

@@ -2,17 +2,17 @@
 #pragma once
 
 #include <cmath>
-#include <sstream>
 #include <stdexcept>
+#include <string>
+
+#include <lindhard/numeric/shortest.hpp>
 
 namespace lindhard::detail {
 
 inline void require_inverse_temperature(const char* function, double beta) {
   if (beta > 0.0 && std::isfinite(beta)) return;
-  std::ostringstream message;
-  message.precision(17);
-  message << "lindhard::" << function << ": beta = " << beta << " must be positive and finite";
-  throw std::invalid_argument(message.str());
+  throw std::invalid_argument(std::string("lindhard::") + function + ": beta = " + shortest(beta) +
+                              " must be positive and finite");
 }
 
 }  // namespace lindhard::detail

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -12,6 +11,7 @@
 
 #include <lindhard/fft/direction.hpp>
 #include <lindhard/fft/fft_plan.hpp>
+#include <lindhard/numeric/shortest.hpp>
 #include <lindhard/transforms/beta_detail.hpp>
 
 namespace lindhard {
@@ -24,13 +24,6 @@ constexpr double pi = 3.141592653589793238462643383279502884;
 
 [[noreturn]] void fail(const char* function, const std::string& what) {
   throw std::invalid_argument(std::string("lindhard::") + function + ": " + what);
-}
-
-std::string number(cd z) {
-  std::ostringstream text;
-  text.precision(17);
-  text << '(' << z.real() << ", " << z.imag() << ')';
-  return text.str();
 }
 
 void require_length(const char* function, std::size_t length) {
@@ -63,7 +56,7 @@ void require_finite(const char* function, const TailMoments& m, std::size_t row)
   const std::array<cd, 3> c{m.c1, m.c2, m.c3};
   for (std::size_t k = 0; k < 3; ++k) {
     if (std::isfinite(c[k].real()) && std::isfinite(c[k].imag())) continue;
-    fail(function, "moment c" + std::to_string(k + 1) + " of row " + std::to_string(row) + " is " + number(c[k]) +
+    fail(function, "moment c" + std::to_string(k + 1) + " of row " + std::to_string(row) + " is " + shortest(c[k]) +
                        "; the moments must be finite");
   }
 }

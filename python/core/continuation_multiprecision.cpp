@@ -46,10 +46,7 @@ void bind_continuation(py::module_& m) {
       .def_property_readonly("precision", &PadeContinuation::precision)
       .def("__len__", &PadeContinuation::size)
       .def("coefficients", [](const PadeContinuation& p) { return array_of(p.coefficients()); })
-      .def("coefficient_text", [](const PadeContinuation& p, std::size_t k) {
-        if (k >= p.coefficients().size()) value_error("coefficient index " + std::to_string(k) + " out of range");
-        return p.coefficient_text(k);
-      })
+      .def("coefficient_text", &PadeContinuation::coefficient_text)
       .def("evaluate",
            [](const PadeContinuation& p, const array<complex>& w) {
              require_1d("lindhard.Pade", "w", w);

@@ -74,6 +74,10 @@ void bind_continued_response(py::module_& m);  // continuation.cpp
 
 void bind_model(py::module_& m) {
   m.attr("MAX_LATTICE_SIZE") = MAX_LATTICE_SIZE;
+  m.def("grid_momenta", [](int lattice_size) {
+    const std::vector<double> q = grid_momenta(lattice_size);
+    return array<double>(py::ssize_t(q.size()), q.data());
+  });
   // Responses and degenerate-term rules cross as the library's own enums, so
   // that no code number stands between the Python names and the library.
   py::enum_<Response>(m, "Response")

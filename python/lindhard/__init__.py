@@ -93,13 +93,6 @@ def _sign(function, value):
     return sign
 
 
-def _threads(function, value):
-    threads = _int(function, "threads", value)
-    if threads < 0:
-        raise ValueError(f"{function}: threads must be 0 (all cores) or positive, not {threads}")
-    return threads
-
-
 # Python's own numbers take the scalar path: one call with no arrays.
 _REAL_TYPES = (float, int)
 _COMPLEX_TYPES = (float, int, complex)
@@ -316,20 +309,11 @@ def matsubara_frequencies(beta, count, statistics="fermion"):
 __all__ += ["grid_momenta", "high_symmetry_path"]
 
 
-def _lattice_size(function, value):
-    size = _int(function, "lattice_size", value)
-    if not 1 <= size <= _core.MAX_LATTICE_SIZE:
-        raise ValueError(f"{function}: lattice_size = {size} is outside 1 .. {_core.MAX_LATTICE_SIZE}")
-    return size
-
-
 def grid_momenta(lattice_size):
     """q_i = 2 pi i/L for i = 0 .. L-1, float64: the momenta along each axis of
     the grids (chi0_grid's element [..., i, j] is at q = (q_i, q_j)), bit for
     bit the q of leading_instability."""
-    size = _lattice_size("lindhard.grid_momenta", lattice_size)
-    # The library's step, (2 pi)/L, times the index: the same two roundings.
-    return _np.arange(size, dtype=_np.float64) * ((2.0 * _np.pi) / size)
+    return _core.grid_momenta(_int("lindhard.grid_momenta", "lattice_size", lattice_size))
 
 
 def high_symmetry_path(points_per_segment):
@@ -621,7 +605,7 @@ class Model:
     def _grid(self, name, z, degenerate, threads, comm):
         f = f"lindhard.Model.{name}_grid"
         terms = _degenerate(f, degenerate)
-        threads = _threads(f, threads)
+        threads = _int(f, "threads", threads)
         z = _array(f, "z", z, _np.complex128)
         if z.ndim > 1:
             raise ValueError(f"{f}: z must be a scalar or 1-D, not of shape {z.shape}")
@@ -676,7 +660,7 @@ class Model:
         over its ranks; every rank gets the result. Ctrl-C stops it
         (KeyboardInterrupt) within a fraction of a second."""
         f = "lindhard.Model.leading_instability"
-        threads = _threads(f, threads)
+        threads = _int(f, "threads", threads)
 
         def study(beta, density):
             p = self._p if beta is None else self.replace(beta=beta)._p
@@ -705,7 +689,7 @@ class Model:
         (KeyboardInterrupt) within a fraction of a second."""
         f = "lindhard.Model.ordering_temperature"
         minimum_temperature = _real(f, "minimum_temperature", minimum_temperature)
-        threads = _threads(f, threads)
+        threads = _int(f, "threads", threads)
 
         def study(hubbard_u, density):
             p = self._p if hubbard_u is None else self.replace(hubbard_u=hubbard_u)._p
@@ -741,8 +725,6 @@ class Model:
         qx, qy = _real(f, "qx", qx), _real(f, "qy", qy)
         n_points = _int(f, "n_points", n_points)
         precision = _int(f, "precision", precision)
-        _require_range(f, "n_points", n_points, 1, _core.CONTINUATION_MAX_POINTS)
-        _require_range(f, "precision", precision, _core.CONTINUATION_MIN_PRECISION, _core.CONTINUATION_MAX_PRECISION)
         w = _array(f, "w", w, _np.complex128)
         continued, exact, max_error, l1_error, count, violations, bits = _core.continued_chi0(
             self._p, qx, qy, n_points, precision, w.reshape(-1)
@@ -792,11 +774,6 @@ def _sweep(function, study, arguments):
         if found is not None:
             first[index], (qx[index], qy[index]) = found
     return first, (qx, qy)
-
-
-def _require_range(function, name, value, low, high):
-    if not low <= value <= high:
-        raise ValueError(f"{function}: {name} = {value} is outside {low} .. {high}")
 
 
 class Pade:
@@ -860,10 +837,7 @@ class Pade:
         (Im chi >= 0 for Re w > 0, <= 0 for Re w < 0), beyond tolerance."""
         f = "lindhard.Pade.causality_violations"
         w = _array(f, "w", w, _np.complex128).reshape(-1)
-        tolerance = _real(f, "tolerance", tolerance)
-        if not tolerance >= 0:
-            raise ValueError(f"{f}: tolerance = {tolerance!r} must be a non-negative number")
-        return _core.causality_violations(w, self._c.evaluate(w), tolerance)
+        return _core.causality_violations(w, self._c.evaluate(w), _real(f, "tolerance", tolerance))
 
     def __repr__(self):
         return f"<lindhard.Pade of {len(self)} points, {self.precision} bits>"
@@ -880,15 +854,6 @@ def pade(z, u, precision=53):
     z = _array(f, "z", z, _np.complex128)
     u = _array(f, "u", u, _np.complex128)
     precision = _int(f, "precision", precision)
-    for name, a in (("z", z), ("u", u)):
-        if a.ndim != 1 or a.size == 0:
-            raise ValueError(f"{f}: {name} must be 1-D with at least one value, not of shape {a.shape}")
-        bad = _np.flatnonzero(~_np.isfinite(a))
-        if bad.size:
-            raise ValueError(f"{f}: {name}[{bad[0]}] = {a[bad[0]]!r} is not finite")
-    if z.shape != u.shape:
-        raise ValueError(f"{f}: z has {z.size} points but u has {u.size} values")
-    _require_range(f, "precision", precision, _core.PADE_MIN_PRECISION, _core.PADE_MAX_PRECISION)
     fraction = object.__new__(Pade)
     fraction._c = _core.PadeContinuation(z, u, precision)
     fraction._z = z.copy()

@@ -170,10 +170,10 @@ def test_more_than_64_bits_needs_mpfr():
 
 ERRORS = {
     "z 2-D": (lambda: lindhard.pade(np.ones((2, 2)), np.ones((2, 2))), ValueError, ["z", "(2, 2)"]),
-    "no points": (lambda: lindhard.pade([], []), ValueError, ["z", "(0,)"]),
+    "no points": (lambda: lindhard.pade([], []), ValueError, ["at least one point", "got 0"]),
     "lengths differ": (lambda: lindhard.pade([1j, 2j], [1.0]), ValueError, ["2 points", "1 values"]),
-    "z not finite": (lambda: lindhard.pade([1j, complex(math.inf, 0)], [1, 2]), ValueError, ["z[1]", "inf"]),
-    "u nan": (lambda: lindhard.pade([1j, 2j], [1, math.nan]), ValueError, ["u[1]", "nan"]),
+    "z not finite": (lambda: lindhard.pade([1j, complex(math.inf, 0)], [1, 2]), ValueError, ["point 1 = (inf, 0)"]),
+    "u nan": (lambda: lindhard.pade([1j, 2j], [1, math.nan]), ValueError, ["value 1 = (nan, 0)"]),
     "coincident points": (lambda: lindhard.pade([1j, 2j, 1j], [1, 2, 3]), ValueError, ["0", "2", "coincide"]),
     "precision 52": (lambda: lindhard.pade([1j], [1], precision=52), ValueError, ["precision", "52"]),
     "precision 5000": (lambda: lindhard.pade([1j], [1], precision=5000), ValueError, ["precision", "5000"]),
@@ -183,7 +183,13 @@ ERRORS = {
     "tolerance -1": (
         lambda: lindhard.pade([1j], [1]).causality_violations([1 + 1j], tolerance=-1),
         ValueError,
-        ["tolerance", "-1"],
+        ["tolerance = -1 "],
+    ),
+    # Quoted exactly, not as the -0.000000 of six fixed digits.
+    "tolerance -1e-300": (
+        lambda: lindhard.pade([1j], [1]).causality_violations([1 + 1j], tolerance=-1e-300),
+        ValueError,
+        ["tolerance = -1e-300 "],
     ),
     "n_points 0": (lambda: lindhard.Model().continued_chi0(0, 0, 1j, n_points=0), ValueError, ["n_points", "0"]),
     "n_points 5000": (

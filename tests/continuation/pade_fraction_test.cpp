@@ -271,10 +271,10 @@ TEST(PadeFraction, InvalidInputIsRejectedWithItsIndex) {
   const std::vector<Case> cases = {
       {"no points", {}, {}, "at least one point"},
       {"fewer values", {{0, 1}, {0, 2}}, {{1, 0}}, "2 points but 1 values"},
-      {"NaN point", {{0, 1}, {nan, 2}}, {{1, 0}, {2, 0}}, "point 1 is not finite"},
-      {"infinite point", {{0, inf}}, {{1, 0}}, "point 0 is not finite"},
-      {"NaN value", {{0, 1}, {0, 2}}, {{1, 0}, {0, nan}}, "value 1 is not finite"},
-      {"infinite value", {{0, 1}, {0, 2}, {0, 3}}, {{1, 0}, {1, 0}, {-inf, 0}}, "value 2 is not finite"},
+      {"NaN point", {{0, 1}, {nan, 2}}, {{1, 0}, {2, 0}}, "point 1 = (nan, 2) is not finite"},
+      {"infinite point", {{0, inf}}, {{1, 0}}, "point 0 = (0, inf) is not finite"},
+      {"NaN value", {{0, 1}, {0, 2}}, {{1, 0}, {0, nan}}, "value 1 = (0, nan) is not finite"},
+      {"infinite value", {{0, 1}, {0, 2}, {0, 3}}, {{1, 0}, {1, 0}, {-inf, 0}}, "value 2 = (-inf, 0) is not finite"},
       {"coincident points", {{0, 1}, {0, 2}, {0.5, 1}, {0, 2}}, {{1, 0}, {2, 0}, {3, 0}, {4, 0}},
        "points 1 and 3 coincide"},
   };

@@ -206,6 +206,29 @@ TEST(Grid, RejectsInvalidInput) {
   EXPECT_TRUE(susceptibility_grid(ModelParameters{}, std::span<const complex>{}).empty());
 }
 
+// The grid's momenta are 2 pi i/L to rounding (L = 12 has no exact step), and
+// the instability's q* is read off the same mesh.
+TEST(Grid, MomentaAreTwoPiIOverL) {
+  for (const int size : {1, 7, 12, 64}) {
+    SCOPED_TRACE(size);
+    const std::vector<double> q = grid_momenta(size);
+    ASSERT_EQ(q.size(), std::size_t(size));
+    for (int i = 0; i < size; ++i) {
+      const long double exact = 2.0L * 3.141592653589793238462643383279502884L * i / size;
+      EXPECT_LE(std::fabs(q[std::size_t(i)] - exact), 2 * test::eps * std::fabs(exact)) << i;
+      EXPECT_EQ(q[std::size_t(i)], grid_momentum(i, size));
+    }
+  }
+  for (const int size : {0, -4, MAX_LATTICE_SIZE + 1}) {
+    try {
+      (void)grid_momenta(size);
+      ADD_FAILURE() << size;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("lattice_size = " + std::to_string(size)), std::string::npos) << e.what();
+    }
+  }
+}
+
 // 100 frequencies on the largest lattice are 1.7 TB of results: refused at
 // once, with the size, instead of computing for hours towards an allocation
 // that cannot succeed.

@@ -225,6 +225,7 @@ TEST(ParametricModel, InvalidParametersNameFieldAndValue) {
       {"lattice_size = 32769", with([](ModelParameters& p) { p.lattice_size = MAX_LATTICE_SIZE + 1; })},
       {"beta = 0", with([](ModelParameters& p) { p.beta = 0.0; })},
       {"beta = -1", with([](ModelParameters& p) { p.beta = -1.0; })},
+      {"beta = -1.1 must", with([](ModelParameters& p) { p.beta = -1.1; })},
       {"beta = inf", with([inf](ModelParameters& p) { p.beta = inf; })},
       {"hubbard_u = nan", with([nan](ModelParameters& p) { p.hubbard_u = nan; })},
       {"hopping = -inf", with([inf](ModelParameters& p) { p.hopping = -inf; })},

@@ -173,12 +173,12 @@ TEST(ContinuedChi0, InvalidInputIsRejected) {
   const std::vector<Case> cases = {
       {"beta", bad_beta, pi, 4, 128, w, "beta"},
       {"lattice size", bad_size, pi, 4, 128, w, "lattice_size"},
-      {"q", half_filled(4, 10), nan, 4, 128, w, "q = ("},
+      {"q", half_filled(4, 10), nan, 4, 128, w, "q = (nan, 0) is not finite"},
       {"no points", half_filled(4, 10), pi, 0, 128, w, "n_points = 0"},
       {"too many points", half_filled(4, 10), pi, CONTINUATION_MAX_POINTS + 1, 128, w, "n_points = 1025"},
       {"precision low", half_filled(4, 10), pi, 4, 52, w, "precision_bits = 52"},
       {"precision high", half_filled(4, 10), pi, 4, 4097, w, "precision_bits = 4097"},
-      {"w", half_filled(4, 10), pi, 4, 128, bad_w, "w[1] is not finite"},
+      {"w", half_filled(4, 10), pi, 4, 128, bad_w, "w[1] = (nan, 0.05) is not finite"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -153,10 +153,10 @@ TEST(ContinuedChi0Builtin, InvalidInputIsRejected) {
   };
   const std::vector<Case> cases = {
       {"beta", bad_beta, pi, 4, 53, w, {"beta"}},
-      {"q", skewed(), nan, 4, 64, w, {"q = ("}},
+      {"q", skewed(), nan, 4, 64, w, {"q = (0.5, nan) is not finite"}},
       {"no points", skewed(), pi, 0, 53, w, {"n_points = 0"}},
       {"too many points", skewed(), pi, CONTINUATION_MAX_POINTS + 1, 64, w, {"n_points = 1025"}},
-      {"w", skewed(), pi, 4, 53, bad_w, {"w[1] is not finite"}},
+      {"w", skewed(), pi, 4, 53, bad_w, {"w[1] = (0.1, nan) is not finite"}},
       {"precision low", skewed(), pi, 4, 52, w, {"precision_bits = 52", "53 .. 4096"}},
       {"precision high", skewed(), pi, 4, 4097, w, {"precision_bits = 4097"}},
       // Above 64 bits is MPFR's, which this entry point does not have.
