@@ -558,31 +558,46 @@ LINDHARD_FFT_INLINE void stage(double* a, int l, int b_begin, int b_end, const d
   stage_blocks<W, D>(a, l, b_begin, b_end, tw);
 }
 
-// Stages of span l = 2, 8, 32, ... below l_end over n doubles, depth first in
-// two levels: the stages whose blocks fit in an L1-sized chunk run chunk by
-// chunk inside each L2-sized chunk, then the stages whose blocks fit in the
-// L2-sized chunk run on it, and only the rest make passes over the whole
-// array. Returns the span of the first stage not done (the last stage's).
+// Stages of span l = l_begin, 4 l_begin, ... below l_end over n doubles,
+// depth first in two levels: the stages whose blocks fit in an L1-sized
+// chunk run chunk by chunk inside each L2-sized chunk, then the stages whose
+// blocks fit in the L2-sized chunk run on it, and only the rest make passes
+// over the whole array. Stage::run(a, l, b_begin, b_end, tw) runs blocks
+// [b_begin, b_end) of the stage of span l, in whichever layout. Returns the
+// span of the first stage not done (the last stage's).
 constexpr int l1_chunk_doubles = 1 << 11;  // 16 KiB
 constexpr int chunk_doubles = 1 << 16;     // 512 KiB
 
-template <int W, Direction D>
-LINDHARD_FFT_INLINE int stages_up_to(int n, double* a, int l_end, const double* tw) {
+template <class Stage>
+LINDHARD_FFT_INLINE int depth_first_stages(int n, double* a, int l_begin, int l_end, const double* tw) {
   const int chunk = n < chunk_doubles ? n : chunk_doubles;
   const int chunk1 = chunk < l1_chunk_doubles ? chunk : l1_chunk_doubles;
-  int l_fit1 = 2;
+  int l_fit1 = l_begin;
   while (l_fit1 < l_end && 4 * l_fit1 <= chunk1) l_fit1 *= 4;
   int l_fit = l_fit1;
   while (l_fit < l_end && 4 * l_fit <= chunk) l_fit *= 4;
   for (int c = 0; c < n; c += chunk) {
     for (int c1 = c; c1 < c + chunk; c1 += chunk1) {
-      for (int l = 2; l < l_fit1; l *= 4) stage<W, D>(a, l, c1 / (4 * l), (c1 + chunk1) / (4 * l), tw);
+      for (int l = l_begin; l < l_fit1; l *= 4) Stage::run(a, l, c1 / (4 * l), (c1 + chunk1) / (4 * l), tw);
     }
-    for (int l = l_fit1; l < l_fit; l *= 4) stage<W, D>(a, l, c / (4 * l), (c + chunk) / (4 * l), tw);
+    for (int l = l_fit1; l < l_fit; l *= 4) Stage::run(a, l, c / (4 * l), (c + chunk) / (4 * l), tw);
   }
   int l = l_fit;
-  for (; l < l_end; l *= 4) stage<W, D>(a, l, 0, n / (4 * l), tw);
+  for (; l < l_end; l *= 4) Stage::run(a, l, 0, n / (4 * l), tw);
   return l;
+}
+
+template <int W, Direction D>
+struct InterleavedStage {
+  static LINDHARD_FFT_INLINE void run(double* a, int l, int b_begin, int b_end, const double* tw) {
+    stage<W, D>(a, l, b_begin, b_end, tw);
+  }
+};
+
+// Every stage from span 1 (l = 2 doubles) on.
+template <int W, Direction D>
+LINDHARD_FFT_INLINE int stages_up_to(int n, double* a, int l_end, const double* tw) {
+  return depth_first_stages<InterleavedStage<W, D>>(n, a, 2, l_end, tw);
 }
 
 template <int W, bool Conj>
@@ -1378,28 +1393,21 @@ __attribute__((noinline)) void split_last_stage(double* a, int n, int l) {
   split_last_stage_body<D, Conj>(a, n, l);
 }
 
+template <Direction D>
+struct SplitStage {
+  static LINDHARD_FFT_INLINE void run(double* a, int l, int b_begin, int b_end, const double* tw) {
+    split_stage<D>(a, l, b_begin, b_end, tw);
+  }
+};
+
 // The permutation and every stage of a transform of n >= 4096 doubles, D
 // being the direction of the factors and Conj conjugating the input and the
-// results (see radix4_detail.hpp). The stages after the first pass and before
-// the last run depth first as in stages_up_to.
+// results (see radix4_detail.hpp): the first pass (spans 1 and 4), the
+// stages from span 16 (l = 32 doubles) depth first, and the last.
 template <Direction D, bool Conj>
 LINDHARD_FFT_INLINE void split_butterflies(int n, double* a, const double* tw) {
-  const int l_end = n / 4;
-  const int chunk = n < chunk_doubles ? n : chunk_doubles;
-  const int chunk1 = chunk < l1_chunk_doubles ? chunk : l1_chunk_doubles;
-  int l_fit1 = 32;
-  while (l_fit1 < l_end && 4 * l_fit1 <= chunk1) l_fit1 *= 4;
-  int l_fit = l_fit1;
-  while (l_fit < l_end && 4 * l_fit <= chunk) l_fit *= 4;
   split_first_pass<D, Conj>(n, a, tw);
-  for (int c = 0; c < n; c += chunk) {
-    for (int c1 = c; c1 < c + chunk; c1 += chunk1) {
-      for (int l = 32; l < l_fit1; l *= 4) split_stage<D>(a, l, c1 / (4 * l), (c1 + chunk1) / (4 * l), tw);
-    }
-    for (int l = l_fit1; l < l_fit; l *= 4) split_stage<D>(a, l, c / (4 * l), (c + chunk) / (4 * l), tw);
-  }
-  int l = l_fit;
-  for (; l < l_end; l *= 4) split_stage<D>(a, l, 0, n / (4 * l), tw);
+  const int l = depth_first_stages<SplitStage<D>>(n, a, 32, n / 4, tw);
   split_last_stage<D, Conj>(a, n, l);
 }
 
