@@ -54,6 +54,8 @@
 #include <lindhard/fft/radix4_detail.hpp>
 
 #define LINDHARD_FFT_INLINE inline __attribute__((always_inline))
+// The passes of the split layout (see there why they stay out of line).
+#define LINDHARD_FFT_OUT_OF_LINE __attribute__((noinline))
 
 namespace lindhard::detail {
 namespace {
@@ -827,8 +829,8 @@ LINDHARD_FFT_INLINE void select_lanes(int lanes, const Parts<Vec<W>>* from, Part
 // and 1) and lane1 that of B = 1; those lanes take the special forms, computed
 // on all lanes and selected.
 template <Direction D, bool Conj, bool Special>
-LINDHARD_FFT_INLINE void split_first_group_body(const double* src, int stride, double* a, int c_count, int rev_c,
-                                                const double* tw, int lane0, int lane1) {
+LINDHARD_FFT_OUT_OF_LINE void split_first_group(const double* src, int stride, double* a, int c_count, int rev_c,
+                                                const double* tw, int lane0 = -1, int lane1 = -1) {
   int block[8];
   for (int g = 0; g < 8; ++g) block[g] = rev_c + reverse_3_bits(g) * c_count;
   // The factors go through the stack once, in the order they are used, so
@@ -942,12 +944,6 @@ LINDHARD_FFT_INLINE void split_first_group_body(const double* src, int stride, d
   }
 }
 
-template <Direction D, bool Conj, bool Special>
-__attribute__((noinline)) void split_first_group(const double* src, int stride, double* a, int c_count, int rev_c,
-                                                 const double* tw, int lane0 = -1, int lane1 = -1) {
-  split_first_group_body<D, Conj, Special>(src, stride, a, c_count, rev_c, tw, lane0, lane1);
-}
-
 // Group c of the first pass from src, with the special lanes where they are:
 // B = 0 is lane 0 of group 0, B = 1 lane 0 of group C/2.
 template <Direction D, bool Conj>
@@ -1017,7 +1013,7 @@ LINDHARD_FFT_INLINE void split_quads(double* p, int l, const BlockFactors<V8>& w
 // Blocks [b_begin, b_end) of the stage of span l doubles (l >= 32) in the
 // split layout.
 template <Direction D>
-LINDHARD_FFT_INLINE void split_stage_body(double* a, int l, int b_begin, int b_end, const double* tw) {
+LINDHARD_FFT_OUT_OF_LINE void split_stage(double* a, int l, int b_begin, int b_end, const double* tw) {
   const BlockFactors<V8> none{};
   const V8 h = splat<4>(tw[2]);
   for (int b = b_begin; b < b_end; ++b) {
@@ -1030,11 +1026,6 @@ LINDHARD_FFT_INLINE void split_stage_body(double* a, int l, int b_begin, int b_e
       split_quads<D, Form::general>(p, l, broadcast(block_factors(b, tw)), h);
     }
   }
-}
-
-template <Direction D>
-__attribute__((noinline)) void split_stage(double* a, int l, int b_begin, int b_end, const double* tw) {
-  split_stage_body<D>(a, l, b_begin, b_end, tw);
 }
 
 // N = 32 and N = 64 in registers. A register pair holds eight values; which
@@ -1118,7 +1109,7 @@ LINDHARD_FFT_INLINE void span4_blocks01(Parts<V8>* z, const double* tw) {
 }
 
 template <Direction D, bool Conj>
-LINDHARD_FFT_INLINE void split_fft_32_body(double* a, const double* tw) {
+LINDHARD_FFT_OUT_OF_LINE void split_fft_32(double* a, const double* tw) {
   // Layout A: register r = p mod 4 takes x[8 rev2(r) + rev3(g)] in lane g.
   Parts<V8> z[4];
   for (int r = 0; r < 4; ++r) {
@@ -1139,11 +1130,6 @@ LINDHARD_FFT_INLINE void split_fft_32_body(double* a, const double* tw) {
   radix2<Conj>(z[2], z[3]);
   // Register b4 + 2 b3 holds positions 8 b3 + 16 b4 ... + 7.
   for (int i = 0; i < 4; ++i) interleave8(a + 16 * (i >> 1) + 32 * (i & 1), z[i]);
-}
-
-template <Direction D, bool Conj>
-__attribute__((noinline)) void split_fft_32(double* a, const double* tw) {
-  split_fft_32_body<D, Conj>(a, tw);
 }
 
 // x in lanes 0 ... 3, y in lanes 4 ... 7.
@@ -1199,7 +1185,7 @@ LINDHARD_FFT_INLINE void stages_of_64(Parts<V8>* z, int b64, const double* tw) {
 constexpr int offset_of_register(int i) { return 8 * ((i >> 1) & 1) + 16 * (i & 1) + 32 * (i >> 2); }
 
 template <Direction D, bool Conj>
-LINDHARD_FFT_INLINE void split_fft_64_body(double* a, const double* tw) {
+LINDHARD_FFT_OUT_OF_LINE void split_fft_64(double* a, const double* tw) {
   // Layout A: register r = (b0 b1 b5) takes x[16 rev2(r mod 4) + b5 + 2 rev3(g)]
   // in lane g: of the 16 values from 16 rev2(r mod 4), the even ones (b5 = 0)
   // or the odd ones, in lane order rev3.
@@ -1221,11 +1207,6 @@ LINDHARD_FFT_INLINE void split_fft_64_body(double* a, const double* tw) {
   for (int i = 0; i < 8; ++i) interleave8(a + 2 * offset_of_register(i), z[i]);
 }
 
-template <Direction D, bool Conj>
-__attribute__((noinline)) void split_fft_64(double* a, const double* tw) {
-  split_fft_64_body<D, Conj>(a, tw);
-}
-
 // N = 128: the layouts of N = 64 with one more register bit, b6, which the
 // last stage (radix-2) combines; the span-16 stage has blocks 0 and 1 by b6.
 // Layout A takes, from the 32 values at 32 rev2(b0 + 2 b1), the values
@@ -1244,7 +1225,7 @@ LINDHARD_FFT_INLINE Parts<V8> residue_parts(const V8* re, const V8* im) {
 }
 
 template <Direction D, bool Conj>
-LINDHARD_FFT_INLINE void split_fft_128_body(double* a, const double* tw) {
+LINDHARD_FFT_OUT_OF_LINE void split_fft_128(double* a, const double* tw) {
   // Register r = b0 + 2 b1 + 4 b5 + 8 b6.
   Parts<V8> z[16];
   for (int r = 0; r < 4; ++r) {
@@ -1291,11 +1272,6 @@ LINDHARD_FFT_INLINE void split_fft_128_body(double* a, const double* tw) {
   }
 }
 
-template <Direction D, bool Conj>
-__attribute__((noinline)) void split_fft_128(double* a, const double* tw) {
-  split_fft_128_body<D, Conj>(a, tw);
-}
-
 // N = 256, 512 and 1024 (Q = N/64 = 4, 8 or 16 blocks of 64 values) through
 // a stack buffer of N values (at most 16 KiB). The block of 64 numbered b64 reads the residue
 // class c = rev_Q(b64) of the input, x[Q j + c], as the N = 64 transform
@@ -1308,7 +1284,7 @@ __attribute__((noinline)) void split_fft_128(double* a, const double* tw) {
 // the span-256 stage of N = 1024) combine the blocks register by register on
 // the way out.
 template <int Q, Direction D, bool Conj>
-LINDHARD_FFT_INLINE void split_fft_blocks_of_64_body(double* a, const double* tw) {
+LINDHARD_FFT_OUT_OF_LINE void split_fft_blocks_of_64(double* a, const double* tw) {
   constexpr int q_bits = Q == 4 ? 2 : Q == 8 ? 3 : 4;
   alignas(64) Parts<V8> buffer[Q][8];
   for (int r = 0; r < 4; ++r) {
@@ -1359,15 +1335,10 @@ LINDHARD_FFT_INLINE void split_fft_blocks_of_64_body(double* a, const double* tw
   }
 }
 
-template <int Q, Direction D, bool Conj>
-__attribute__((noinline)) void split_fft_blocks_of_64(double* a, const double* tw) {
-  split_fft_blocks_of_64_body<Q, D, Conj>(a, tw);
-}
-
 // The last stage, block 0 of span l = n/4 or radix-2 of span l = n/2,
 // from the split layout to interleaved values.
 template <Direction D, bool Conj>
-LINDHARD_FFT_INLINE void split_last_stage_body(double* a, int n, int l) {
+LINDHARD_FFT_OUT_OF_LINE void split_last_stage(double* a, int n, int l) {
   if (4 * l == n) {
     for (int j = 0; j < l; j += 16) {
       Parts<V8> z0 = load_split(a + j), z1 = load_split(a + j + l);
@@ -1386,11 +1357,6 @@ LINDHARD_FFT_INLINE void split_last_stage_body(double* a, int n, int l) {
       interleave8(a + j + l, z1);
     }
   }
-}
-
-template <Direction D, bool Conj>
-__attribute__((noinline)) void split_last_stage(double* a, int n, int l) {
-  split_last_stage_body<D, Conj>(a, n, l);
 }
 
 template <Direction D>
@@ -1550,13 +1516,13 @@ struct SplitUnit {
 };
 
 template <Direction D, bool In, bool Out>
-__attribute__((noinline)) void split_column_stage(double* const* a, int n1, int span, int j0, int j1,
-                                                  const double* tw) {
+LINDHARD_FFT_OUT_OF_LINE void split_column_stage(double* const* a, int n1, int span, int j0, int j1,
+                                                 const double* tw) {
   column_stage<SplitUnit<In, Out>, D>(a, n1, span, j0, j1, tw);
 }
 
 template <bool In>
-__attribute__((noinline)) void split_column_radix2(double* const* a, int span, int j0, int j1) {
+LINDHARD_FFT_OUT_OF_LINE void split_column_radix2(double* const* a, int span, int j0, int j1) {
   column_radix2<SplitUnit<In, true>>(a, span, j0, j1);
 }
 
@@ -1692,7 +1658,7 @@ LINDHARD_FFT_INLINE void transpose8(Parts<V8>* z) {
 }
 
 template <Direction D>
-LINDHARD_FFT_INLINE void split_fft_8x8_body(double* const* a, int* offsets, const double* tw) {
+LINDHARD_FFT_OUT_OF_LINE void split_fft_8x8(double* const* a, int* offsets, const double* tw) {
   reversal_offsets(16, offsets, 4);
   reversal_offsets(8, offsets, 2);
   Parts<V8> z[8];
@@ -1708,11 +1674,6 @@ LINDHARD_FFT_INLINE void split_fft_8x8_body(double* const* a, int* offsets, cons
   transpose8(z);
   stages_of_8_split<D>(z, h);
   for (int r = 0; r < 8; ++r) interleave8(a[r], z[r]);
-}
-
-template <Direction D>
-__attribute__((noinline)) void split_fft_8x8(double* const* a, int* offsets, const double* tw) {
-  split_fft_8x8_body<D>(a, offsets, tw);
 }
 
 template <int W>
