@@ -1207,8 +1207,8 @@ LINDHARD_FFT_OUT_OF_LINE void split_fft_64(double* a, const double* tw) {
   for (int i = 0; i < 8; ++i) interleave8(a + 2 * offset_of_register(i), z[i]);
 }
 
-// N = 128: the layouts of N = 64 with one more register bit, b6, which the
-// last stage (radix-2) combines; the span-16 stage has blocks 0 and 1 by b6.
+// N = 128: the layouts of N = 64 with one more register bit, b6: two blocks
+// of 64 through the stages of 64, which the last stage (radix-2) combines.
 // Layout A takes, from the 32 values at 32 rev2(b0 + 2 b1), the values
 // c + 4 rev3(g) of residue c = 2 b5 + b6, picked from the four registers of
 // eight in two steps.
@@ -1245,31 +1245,11 @@ LINDHARD_FFT_OUT_OF_LINE void split_fft_128(double* a, const double* tw) {
   if constexpr (Conj) {
     for (int r = 0; r < 16; ++r) z[r].im = conjugated_part(z[r].im);
   }
-  for (int k = 0; k < 4; ++k) span1_across_lanes<D>(z + 4 * k, 8 * k, tw);
-  for (int k = 0; k < 4; ++k) exchange_low_bits(z + 4 * k);
-  // Span 4: group k = b5 + 2 b6 holds blocks 2k (lanes 0 ... 3) and 2k + 1.
-  span4_blocks01<D>(z, tw);
-  for (int k = 1; k < 4; ++k) {
-    const BlockFactors<double> f0 = block_factors(2 * k, tw);
-    const BlockFactors<double> f1 = block_factors(2 * k + 1, tw);
-    const BlockFactors<V8> f{halves(f0.w1r, f1.w1r), halves(f0.w1i, f1.w1i), halves(f0.w2r, f1.w2r),
-                             halves(f0.w2i, f1.w2i), halves(f0.w3r, f1.w3r), halves(f0.w3i, f1.w3i)};
-    general<D>(z[4 * k], z[4 * k + 1], z[4 * k + 2], z[4 * k + 3], f);
-  }
-  for (int i = 0; i < 16; i += 2) {
-    exchange_bit2(z[i].re, z[i + 1].re);
-    exchange_bit2(z[i].im, z[i + 1].im);
-  }
-  // Register (b4 b3 b5 b6). Span 16: t = b4 + 2 b5, block b6.
-  const V8 h = splat<4>(tw[2]);
-  for (int b3 = 0; b3 < 2; ++b3) {
-    block0<D>(z[2 * b3], z[2 * b3 + 1], z[2 * b3 + 4], z[2 * b3 + 5]);
-    block1<D>(z[8 + 2 * b3], z[8 + 2 * b3 + 1], z[8 + 2 * b3 + 4], z[8 + 2 * b3 + 5], h);
-  }
+  // Registers 8 b6 ... 8 b6 + 7 are the block of 64 numbered b6.
+  stages_of_64<D, false>(z, 0, tw);
+  stages_of_64<D, false>(z + 8, 1, tw);
   for (int i = 0; i < 8; ++i) radix2<Conj>(z[i], z[i + 8]);
-  for (int i = 0; i < 16; ++i) {
-    interleave8(a + 2 * (8 * ((i >> 1) & 1) + 16 * (i & 1) + 32 * ((i >> 2) & 1) + 64 * (i >> 3)), z[i]);
-  }
+  for (int i = 0; i < 16; ++i) interleave8(a + 2 * (offset_of_register(i % 8) + 64 * (i / 8)), z[i]);
 }
 
 // N = 256, 512 and 1024 (Q = N/64 = 4, 8 or 16 blocks of 64 values) through
