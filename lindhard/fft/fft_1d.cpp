@@ -95,7 +95,14 @@ void complex_fft_via(FftPath path, int n, int sign, double* data, int* index_tab
       fft_1d_avx2(n, sign, data, index_table, twiddle_table);
       return;
     case FftPath::avx512:
-      fft_1d_avx512(n, sign, data, index_table, twiddle_table);
+      // Eight and sixteen values are latency-bound chains of a few registers,
+      // which the AVX2 unit runs in 19 and 25 ns against 24 and 33 ns here
+      // (every AVX-512F processor has AVX2; the bits are the same).
+      if ((n == 16 || n == 32) && fft_path_available(FftPath::avx2)) {
+        fft_1d_avx2(n, sign, data, index_table, twiddle_table);
+      } else {
+        fft_1d_avx512(n, sign, data, index_table, twiddle_table);
+      }
       return;
     case FftPath::plain:
       break;

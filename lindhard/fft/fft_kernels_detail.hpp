@@ -663,19 +663,19 @@ LINDHARD_FFT_INLINE void conj_bit_reverse_tiled(int n, int* offsets, double* dat
   conj_permute<VectorExchange>(n, offsets, data);
 }
 
-// N = 16 (n = 32 doubles, W > 1) in registers, with no store between
-// permutation and butterflies. The exchanges of the permutation amount to
+// N = 16 (n = 32 doubles) in registers of two values, with no store between
+// permutation and butterflies (the AVX2 unit's; the AVX-512 path hands this
+// size to it, see complex_fft_via). The exchanges of the permutation amount to
 // loading value k from position reverse(k) (conjugated for Conj, a flip of
 // the sign bit as in exchange_conj); the offsets are written as the
-// permutation writes them. Then the span-1 stage (blocks 0 ... W-1 one value
+// permutation writes them. Then the span-1 stage (blocks 0 and 1 one value
 // at a time, as span1_stage does them) and the last stage, block 0 of span 4.
 constexpr int reverse_2_bits(int k) { return ((k & 1) << 1) | ((k & 2) >> 1); }
 constexpr int reverse_3_bits(int k) { return ((k & 1) << 2) | (k & 2) | ((k & 4) >> 2); }
 constexpr int reverse_4_bits(int k) { return ((k & 1) << 3) | ((k & 2) << 1) | ((k & 4) >> 1) | ((k & 8) >> 3); }
 
-template <int W, bool Conj>
+template <bool Conj>
 LINDHARD_FFT_INLINE void fft_16(double* data, int* offsets, const double* tw) {
-  static_assert(W == 2 || W == 4);
   reversal_offsets(32, offsets, Conj ? 8 : 4);
   Vec<1> v[16];
   for (int k = 0; k < 16; ++k) {
@@ -684,29 +684,11 @@ LINDHARD_FFT_INLINE void fft_16(double* data, int* offsets, const double* tw) {
   }
   block0_in_registers<1, Direction::backward, false>(v[0], v[1], v[2], v[3]);
   block1_in_registers<1, Direction::backward>(v[4], v[5], v[6], v[7], splat<1>(tw[2]));
-  if constexpr (W == 4) {
-    general_in_registers<1, Direction::backward>(v[8], v[9], v[10], v[11],
-                                                 block_factors_for<1, Direction::backward>(2, tw));
-    general_in_registers<1, Direction::backward>(v[12], v[13], v[14], v[15],
-                                                 block_factors_for<1, Direction::backward>(3, tw));
-  }
-  constexpr int regs = 16 / W;
-  constexpr int quarter = 4 / W;  // registers per quarter of the values
-  Vec<W> r[regs];
-  for (int i = 0; i < regs; ++i) {
-    if constexpr (W == 2) {
-      r[i] = __builtin_shufflevector(v[2 * i], v[2 * i + 1], 0, 1, 2, 3);
-    } else {
-      const Vec<2> lo = __builtin_shufflevector(v[4 * i], v[4 * i + 1], 0, 1, 2, 3);
-      const Vec<2> hi = __builtin_shufflevector(v[4 * i + 2], v[4 * i + 3], 0, 1, 2, 3);
-      r[i] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-    }
-  }
-  if constexpr (W == 2) span1_in_registers<W, Direction::backward>(r[4], r[5], r[6], r[7], 2, tw);
-  for (int j = 0; j < quarter; ++j) {
-    block0_in_registers<W, Direction::backward, Conj>(r[j], r[j + quarter], r[j + 2 * quarter], r[j + 3 * quarter]);
-  }
-  for (int i = 0; i < regs; ++i) store<W>(data + 2 * W * i, r[i]);
+  Vec<2> r[8];
+  for (int i = 0; i < 8; ++i) r[i] = __builtin_shufflevector(v[2 * i], v[2 * i + 1], 0, 1, 2, 3);
+  span1_in_registers<2, Direction::backward>(r[4], r[5], r[6], r[7], 2, tw);
+  for (int j = 0; j < 2; ++j) block0_in_registers<2, Direction::backward, Conj>(r[j], r[j + 2], r[j + 4], r[j + 6]);
+  for (int i = 0; i < 8; ++i) store<2>(data + 4 * i, r[i]);
 }
 
 // ---- Split layout (512-bit registers)
@@ -1383,12 +1365,12 @@ LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table,
     if (n == 4) butterfly_radix2<1, false>(data, data + 2);
     return;
   }
-  if constexpr (W > 1) {
+  if constexpr (W == 2) {
     if (n == 32) {
       if (sign >= 0) {
-        fft_16<W, false>(data, index_table + 2, tw);
+        fft_16<false>(data, index_table + 2, tw);
       } else {
-        fft_16<W, true>(data, index_table + 2, tw);
+        fft_16<true>(data, index_table + 2, tw);
       }
       return;
     }
