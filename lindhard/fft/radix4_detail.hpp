@@ -34,11 +34,8 @@ inline int reversal_offsets(int n, int* offsets, int factor) {
 // splits into a high and a low part of log2 m bits, plus one middle bit when
 // log2 N is odd (4*m == l); exchanging (high rev(k), low j) with (high rev(j),
 // low k) for every j < k swaps each pair of mutually reversed indices exactly
-// once. The pairs are disjoint, so any order gives the same result; for a
-// fixed k the partners offsets[j] + 2k lie a power of two apart and fall into
-// a few cache sets, which thrash once there are more of them than ways, so
-// (k, j) are taken in tiles of 4 x 4, which use every cache line on both
-// sides fully (4 values of 16 bytes) while it is held.
+// once. The pairs are disjoint, so any order gives the same result (see
+// for_pairs for the order taken).
 //
 // Written once over how a path moves a complex value, X:
 //   X::exchange(data, p, q)        values at p and q (in doubles) trade places,
@@ -69,12 +66,18 @@ struct ScalarExchange {
   static LINDHARD_BUTTERFLY void conj(double* data, int p) { data[p + 1] = -data[p + 1]; }
 };
 
+// For a fixed k the partners offsets[j] + 2k lie a power of two apart and
+// fall into a few cache sets, which thrash once there are more of them than
+// ways; taking (k, j) in tiles of 4 x 4 uses every cache line on both sides
+// fully (4 values of 16 bytes) while it is held. An array that fits the level-1 cache has nothing to
+// thrash, and there the plain order is the cheaper loop.
 constexpr int reversal_tile = 4;
+constexpr int reversal_tiling_doubles = 1 << 11;  // 16 KiB
 
-// Calls f(k, j) for every 0 <= j < k < m, tile by tile.
+// Calls f(k, j) for every 0 <= j < k < m, tile by tile when tiled.
 template <class F>
-LINDHARD_BUTTERFLY void for_pairs_tiled(int m, F&& f) {
-  if (m < reversal_tile) {
+LINDHARD_BUTTERFLY void for_pairs(int m, bool tiled, F&& f) {
+  if (!tiled || m < reversal_tile) {
     for (int k = 1; k < m; ++k) {
       for (int j = 0; j < k; ++j) f(k, j);
     }
@@ -92,11 +95,12 @@ LINDHARD_BUTTERFLY void for_pairs_tiled(int m, F&& f) {
 
 template <class X>
 LINDHARD_BUTTERFLY void permute_pairs(int l, int m, const int* offsets, double* data) {
+  const bool tiled = l * m > reversal_tiling_doubles;
   if (4 * m > l) {
-    for_pairs_tiled(m, [=](int k, int j) { X::exchange(data, offsets[k] + 2 * j, offsets[j] + 2 * k); });
+    for_pairs(m, tiled, [=](int k, int j) { X::exchange(data, offsets[k] + 2 * j, offsets[j] + 2 * k); });
   } else {
     const int m2 = 2 * m;
-    for_pairs_tiled(m, [=](int k, int j) {
+    for_pairs(m, tiled, [=](int k, int j) {
       const int p = offsets[k] + 2 * j;
       const int q = offsets[j] + 2 * k;
       X::exchange(data, p, q);
@@ -119,9 +123,10 @@ LINDHARD_BUTTERFLY void conj_permute(int n, int* offsets, double* data) {
   const int l = reversal_offsets(n, offsets, 8);
   const int m = n / l;
   const int m2 = 2 * m;
+  const bool tiled = n > reversal_tiling_doubles;
   if (8 * m == l) {
     // Two middle bits: 00 <-> 00, 01 <-> 10, 10 <-> 01, 11 <-> 11.
-    for_pairs_tiled(m, [=](int k, int j) {
+    for_pairs(m, tiled, [=](int k, int j) {
       const int p = offsets[k] + 2 * j;
       const int q = offsets[j] + 2 * k;
       X::exchange_conj(data, p, q);
@@ -137,7 +142,7 @@ LINDHARD_BUTTERFLY void conj_permute(int n, int* offsets, double* data) {
     }
   } else {
     // One middle bit.
-    for_pairs_tiled(m, [=](int k, int j) {
+    for_pairs(m, tiled, [=](int k, int j) {
       const int p = offsets[k] + 2 * j;
       const int q = offsets[j] + 2 * k;
       X::exchange_conj(data, p, q);
