@@ -14,9 +14,14 @@ import pytest
 
 CHILD = textwrap.dedent(
     """
-    import os, sys, time
+    import os, signal, sys, time
     import numpy as np
     import lindhard
+
+    # A shell that starts a job in the background has it ignore SIGINT, and
+    # Python then leaves it ignored; this process is to answer it as a
+    # terminal's Ctrl-C would be answered.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
 
     def tasks():
         return len(os.listdir("/proc/self/task"))
