@@ -87,10 +87,8 @@ def _real(function, name, value):
 
 
 def _sign(function, value):
-    sign = _int(function, "sign", value)
-    if sign not in (-1, 1):
-        raise ValueError(f"{function}: sign must be -1 or +1, not {sign}")
-    return sign
+    # The binding refuses anything but -1 and +1.
+    return _int(function, "sign", value)
 
 
 # Python's own numbers take the scalar path: one call with no arrays.
