@@ -65,9 +65,10 @@ class Band {
 // fields the table replaces.
 struct BandModel {
   Band band;
-  double beta = 1.0;                // inverse temperature, > 0
-  double hubbard_u = 2.0;           // U of the RPA responses
-  double chemical_potential = 0.0;  // mu, subtracted from every energy of the table
+  // The square lattice's defaults (model/parametric.hpp).
+  double beta = ModelParameters{}.beta;                              // inverse temperature, > 0
+  double hubbard_u = ModelParameters{}.hubbard_u;                    // U of the RPA responses
+  double chemical_potential = ModelParameters{}.chemical_potential;  // mu, subtracted from every energy
 
   friend bool operator==(const BandModel&, const BandModel&) = default;
 };

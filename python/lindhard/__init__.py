@@ -16,7 +16,6 @@ sign in front and no spin factor, so chi_s = chi0 / (1 - U chi0).
 """
 
 import numbers as _numbers
-import operator as _operator
 import warnings as _warnings
 
 import numpy as _np
@@ -25,6 +24,10 @@ from lindhard import _core
 from lindhard._choices import DEFAULT_DEGENERATE as _DEGENERATE
 from lindhard._choices import RESPONSES as _RESPONSES
 from lindhard._choices import degenerate_terms as _degenerate
+from lindhard._convert import array as _array
+from lindhard._convert import integer as _int
+from lindhard._convert import real as _real
+from lindhard._convert import short as _short
 
 __all__ = [
     "Model",
@@ -41,50 +44,6 @@ __all__ = [
 ]
 
 __version__ = _core.__version__
-
-_INT32 = (-(2**31), 2**31 - 1)
-
-
-# Conversions at the boundary. Each names the function and the argument.
-
-
-def _array(function, name, value, dtype):
-    """value as a C-contiguous array of dtype, if numpy calls the cast safe."""
-    try:
-        a = _np.asarray(value)
-    except (ValueError, TypeError) as error:
-        raise ValueError(f"{function}: {name} is not an array of numbers: {error}") from None
-    if a.dtype == object or not _np.can_cast(a.dtype, dtype, casting="safe"):
-        raise TypeError(
-            f"{function}: {name} has dtype {a.dtype}, which does not convert safely to "
-            f"{_np.dtype(dtype).name} (value {_short(value)})"
-        )
-    return _np.asarray(a, dtype=dtype, order="C")
-
-
-def _short(value):
-    text = repr(value)
-    return text if len(text) <= 60 else text[:57] + "..."
-
-
-def _int(function, name, value):
-    try:
-        v = _operator.index(value)
-    except TypeError:
-        raise TypeError(f"{function}: {name} must be an integer, not {_short(value)}") from None
-    if not _INT32[0] <= v <= _INT32[1]:
-        raise ValueError(f"{function}: {name} = {v} is out of range")
-    return v
-
-
-def _real(function, name, value):
-    if not isinstance(value, _numbers.Real):
-        raise TypeError(f"{function}: {name} must be a real number, not {_short(value)}")
-    try:
-        return float(value)
-    except OverflowError:
-        raise ValueError(f"{function}: {name} = {_short(value)} is too large for a double") from None
-
 
 def _sign(function, value):
     # The binding refuses anything but -1 and +1.

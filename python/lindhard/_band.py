@@ -8,40 +8,18 @@ potential mu is subtracted from every energy. The square lattice's built-in
 band given as its table gives the built-in model's bits (lindhard/model/band.hpp).
 """
 
-import numbers as _numbers
-
 import numpy as _np
 
 from . import _core
 from ._choices import DEFAULT_DEGENERATE as _DEGENERATE
 from ._choices import RESPONSES as _RESPONSES
 from ._choices import degenerate_terms as _degenerate
+from ._convert import integer as _int
+from ._convert import real as _real
 
 # The square lattice's own parameters, which the table replaces.
 _SQUARE_ONLY = ("lattice_size", "hopping", "next_hopping", "energy_offset")
 _FIELDS = ("beta", "hubbard_u", "chemical_potential")
-
-
-def _short(value):
-    text = repr(value)
-    return text if len(text) <= 60 else text[:57] + "..."
-
-
-def _real(function, name, value):
-    if not isinstance(value, _numbers.Real):
-        raise TypeError(f"{function}: {name} must be a real number, not {_short(value)}")
-    try:
-        return float(value)
-    except OverflowError:
-        raise ValueError(f"{function}: {name} = {_short(value)} is too large for a double") from None
-
-
-def _threads(function, value):
-    if isinstance(value, bool) or not isinstance(value, _numbers.Integral):
-        raise TypeError(f"{function}: threads must be an integer, not {_short(value)}")
-    if value < 0:
-        raise ValueError(f"{function}: threads must be 0 (all cores) or positive, not {value}")
-    return int(value)
 
 
 def _energies(function, band):
@@ -69,7 +47,7 @@ def make(args, band, parameters):
     unknown = sorted(set(parameters) - set(_FIELDS))
     if unknown:
         raise TypeError(f"{f}: unknown parameter {unknown[0]!r}")
-    values = {"beta": 1.0, "hubbard_u": 2.0, "chemical_potential": 0.0}
+    values = {name: getattr(_core.default_parameters(), name) for name in _FIELDS}
     values.update({name: _real(f, name, value) for name, value in parameters.items()})
     model = BandModel.__new__(BandModel)
     model._m = _core.BandModel(_energies(f, band), values["beta"], values["hubbard_u"], values["chemical_potential"])
@@ -135,7 +113,7 @@ class BandModel:
     def _grid(self, name, z, degenerate, threads):
         f = f"lindhard.Model.{name}_grid"
         terms = _degenerate(f, degenerate)
-        threads = _threads(f, threads)
+        threads = _int(f, "threads", threads)
         z = _np.asarray(z)
         if z.dtype == object or z.dtype.kind not in "iufc":
             raise TypeError(f"{f}: z must be a number or an array of numbers, not of dtype {z.dtype}")
@@ -174,7 +152,7 @@ class BandModel:
     def leading_instability(self, threads=0):
         """(u_c, q*): q* (one reduced momentum per axis) maximises the static
         chi0(q, 0) (degenerate terms at their limit), u_c = 1 / chi0(q*, 0)."""
-        u_c, q, _index = _core.band_leading_instability(self._m, _threads("lindhard.Model.leading_instability", threads))
+        u_c, q, _index = _core.band_leading_instability(self._m, _int("lindhard.Model.leading_instability", "threads", threads))
         return u_c, q
 
     def ordering_temperature(self, hubbard_u=None, minimum_temperature=1e-3, density=None, threads=0):
@@ -186,7 +164,7 @@ class BandModel:
         model = self if hubbard_u is None else self.replace(hubbard_u=hubbard_u)
         density = None if density is None else _real(f, "density", density)
         found = _core.band_ordering_temperature(
-            model._m, _real(f, "minimum_temperature", minimum_temperature), density, _threads(f, threads)
+            model._m, _real(f, "minimum_temperature", minimum_temperature), density, _int(f, "threads", threads)
         )
         if found is None:
             return None

@@ -3,16 +3,12 @@ to the library's enums here only, for the square lattice and the band table
 alike."""
 
 from . import _core
+from ._convert import short as _short
 
 RESPONSES = {"chi0": _core.Response.bare, "chi_spin": _core.Response.spin, "chi_charge": _core.Response.charge}
 _DEGENERATE_TERMS = {"drop": _core.DegenerateTerms.drop, "limit": _core.DegenerateTerms.limit}
 # The library's default, by its Python name.
 DEFAULT_DEGENERATE = _core.DEFAULT_DEGENERATE.name
-
-
-def _short(value):
-    text = repr(value)
-    return text if len(text) <= 60 else text[:57] + "..."
 
 
 def degenerate_terms(function, value):

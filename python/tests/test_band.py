@@ -166,3 +166,9 @@ def test_the_default_degenerate_rule_is_the_librarys():
 
     for function in (lindhard.Model.chi0, lindhard.Model.chi0_grid, type(lindhard.Model(band=np.zeros((2, 2)))).chi0_grid):
         assert inspect.signature(function).parameters["degenerate"].default == _core.DEFAULT_DEGENERATE.name
+
+
+def test_the_default_parameters_are_the_square_lattices():
+    table, square = lindhard.Model(band=np.zeros((2, 2))), lindhard.Model()
+    for name in ("beta", "hubbard_u", "chemical_potential"):
+        assert getattr(table, name) == getattr(square, name), name

@@ -80,6 +80,16 @@ CASES = {
         ["density = 0 ", "outside (0, 1)"],
     ),
     "instability density 1.5": (lambda: model.leading_instability(density=1.5), ValueError, ["density = 1.5", "outside (0, 1)"]),
+    "table threads -1": (
+        lambda: lindhard.Model(band=np.zeros((4, 4))).chi0_grid(1j, threads=-1),
+        ValueError,
+        ["threads = -1"],
+    ),
+    "table threads 1.5": (
+        lambda: lindhard.Model(band=np.zeros((4, 4))).leading_instability(threads=1.5),
+        TypeError,
+        ["threads", "1.5"],
+    ),
     "density with mu": (
         lambda: lindhard.Model.at_density(0.5, chemical_potential=1.0),
         TypeError,
