@@ -12,10 +12,21 @@
 #include <vector>
 
 #include <lindhard/classic/fft.hpp>
+#include <lindhard/fft/fft_detail.hpp>
 
 namespace {
 
-void BM_complex_fft(benchmark::State& state) {
+// path < 0 is the public entry point, else the FftPath of that number.
+void complex_fft_on(int path, int n, int sign, double* data, int* index_table, double* twiddle_table) {
+  if (path < 0) {
+    lindhard::complex_fft(n, sign, data, index_table, twiddle_table);
+  } else {
+    lindhard::detail::complex_fft_via(static_cast<lindhard::detail::FftPath>(path), n, sign, data, index_table,
+                                      twiddle_table);
+  }
+}
+
+void time_complex_fft(benchmark::State& state, int path) {
   const int count = static_cast<int>(state.range(0));  // N complex values
   const int sign = static_cast<int>(state.range(1));
   const int n = 2 * count;
@@ -39,7 +50,7 @@ void BM_complex_fft(benchmark::State& state) {
   const double rescale = std::ldexp(1.0, -4 * log2_count);
   int calls = 0;
   for (auto _ : state) {
-    lindhard::complex_fft(n, sign, data.data(), index_table.data(), twiddle_table.data());
+    complex_fft_on(path, n, sign, data.data(), index_table.data(), twiddle_table.data());
     if (++calls == 8) {
       calls = 0;
       for (double& v : data) v *= rescale;
@@ -52,6 +63,10 @@ void BM_complex_fft(benchmark::State& state) {
   state.counters["Gflop"] = benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_complex_fft(benchmark::State& state) { time_complex_fft(state, -1); }
+
+void BM_complex_fft_path(benchmark::State& state) { time_complex_fft(state, static_cast<int>(state.range(2))); }
+
 void lengths(benchmark::internal::Benchmark* b) {
   b->ArgNames({"N", "sign"});
   for (int count = 16; count <= (1 << 20); count *= 2) {
@@ -59,6 +74,21 @@ void lengths(benchmark::internal::Benchmark* b) {
   }
 }
 
+// Each path this processor runs, by number (0 plain, 1 sse2, 2 avx2, 3
+// avx512): what a comparison of two builds needs, whichever path the
+// public entry point would choose.
+void lengths_and_paths(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"N", "sign", "path"});
+  using lindhard::detail::FftPath;
+  for (const FftPath path : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
+    if (!lindhard::detail::fft_path_available(path)) continue;
+    for (int count = 16; count <= (1 << 20); count *= 2) {
+      for (const int sign : {1, -1}) b->Args({count, sign, static_cast<int>(path)});
+    }
+  }
+}
+
 BENCHMARK(BM_complex_fft)->Apply(lengths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_complex_fft_path)->Apply(lengths_and_paths)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
