@@ -21,32 +21,15 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/studies/instability.hpp>
 
+#include "support/program.hpp"
+
 namespace {
 
 using complex = std::complex<double>;
 
-struct CliRun {
-  std::string out;
-  std::string err;
-  int status = -1;
-  [[nodiscard]] int exit_code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-};
+using CliRun = lindhard::test::ProgramRun;
 
-CliRun run_cli(const std::string& arguments) {
-  const std::string err_path = ::testing::TempDir() + "lindhard_rpa_band_stderr_" + std::to_string(getpid()) + ".txt";
-  const std::string command = std::string(LINDHARD_RPA_PROGRAM) + " " + arguments + " 2>" + err_path;
-  CliRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  run.status = pclose(pipe);
-  std::ifstream err(err_path);
-  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  std::remove(err_path.c_str());
-  return run;
-}
+CliRun run_cli(const std::string& arguments) { return lindhard::test::run_program(LINDHARD_RPA_PROGRAM, arguments); }
 
 // A .npy file as numpy.save writes it: magic, version, a header dict padded
 // with spaces to a multiple of 64 bytes and ended by a newline, the data.

@@ -29,6 +29,7 @@
 #include <lindhard/studies/instability.hpp>
 
 #include "support/check.hpp"
+#include "support/program.hpp"
 
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
@@ -40,30 +41,11 @@ using complex = std::complex<double>;
 using lindhard::DegenerateTerms;
 using lindhard::ModelParameters;
 
-struct CliRun {
-  std::string out;
-  std::string err;
-  int status = -1;
-  [[nodiscard]] int exit_code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-};
+using CliRun = lindhard::test::ProgramRun;
 
 // `redirection` is shell syntax applied to the program's standard output.
 CliRun run_cli(const std::string& arguments, const std::string& redirection = "") {
-  // ctest runs the tests of one program as parallel processes: each gets its own file.
-  const std::string err_path = ::testing::TempDir() + "lindhard_rpa_stderr_" + std::to_string(getpid()) + ".txt";
-  const std::string command =
-      std::string(LINDHARD_RPA_PROGRAM) + " " + arguments + " " + redirection + " 2>" + err_path;
-  CliRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  run.status = pclose(pipe);
-  std::ifstream err(err_path);
-  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  std::remove(err_path.c_str());
-  return run;
+  return lindhard::test::run_program(LINDHARD_RPA_PROGRAM, arguments, redirection);
 }
 
 // The CSV below the '#' header: column name -> text, one map per row.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program.hpp"
+
 namespace {
 
 struct ReportRun {
@@ -23,20 +25,11 @@ struct ReportRun {
 
 // `redirection` is shell syntax applied to the program's standard output.
 ReportRun run_report(const std::string& arguments, const std::string& redirection = "") {
-  // ctest runs the tests of one program as parallel processes: each gets its own file.
-  const std::string err_path = ::testing::TempDir() + "lindhard_report_stderr_" + std::to_string(getpid()) + ".txt";
-  const std::string command =
-      std::string(LINDHARD_REPORT_PROGRAM) + " " + arguments + " " + redirection + " 2>" + err_path;
+  const lindhard::test::ProgramRun program = lindhard::test::run_program(LINDHARD_REPORT_PROGRAM, arguments, redirection);
   ReportRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.stdout_text.append(buffer, got);
-  run.status = pclose(pipe);
-  std::ifstream err(err_path);
-  run.stderr_text.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  std::remove(err_path.c_str());
+  run.stdout_text = program.out;
+  run.stderr_text = program.err;
+  run.status = program.status;
   std::istringstream lines(run.stdout_text);
   for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
   return run;
