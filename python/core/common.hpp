@@ -10,8 +10,10 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,6 +31,17 @@ template <class T>
 using array = py::array_t<T, py::array::c_style>;
 
 [[noreturn]] inline void value_error(const std::string& message) { throw py::value_error(message); }
+
+// A 1-D array's values as a span, and a vector's as a new array.
+inline std::span<const complex> span_of(const array<complex>& a) {
+  return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+inline array<complex> array_of(const std::vector<complex>& values) {
+  array<complex> out(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), out.mutable_data());
+  return out;
+}
 
 // A shape as numpy prints it: (8, 8), (4,), ().
 inline std::string shape_text(const py::array& a) {

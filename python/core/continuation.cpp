@@ -21,16 +21,6 @@
 namespace lindhard::python {
 namespace {
 
-std::span<const complex> span_of(const array<complex>& a) {
-  return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
-array<complex> array_of(const std::vector<complex>& values) {
-  array<complex> out(static_cast<py::ssize_t>(values.size()));
-  std::copy(values.begin(), values.end(), out.mutable_data());
-  return out;
-}
-
 py::array_t<py::ssize_t> indices_of(const std::vector<std::size_t>& found) {
   py::array_t<py::ssize_t> out(static_cast<py::ssize_t>(found.size()));
   std::copy(found.begin(), found.end(), out.mutable_data());

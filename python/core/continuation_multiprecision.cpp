@@ -12,16 +12,6 @@
 namespace lindhard::python {
 namespace {
 
-std::span<const complex> span_of(const array<complex>& a) {
-  return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
-array<complex> array_of(const std::vector<complex>& values) {
-  array<complex> out(static_cast<py::ssize_t>(values.size()));
-  std::copy(values.begin(), values.end(), out.mutable_data());
-  return out;
-}
-
 void require_1d(const char* function, const char* name, const array<complex>& a) {
   if (a.ndim() != 1) value_error(std::string(function) + ": " + name + " must be 1-D, not of shape " + shape_text(a));
 }
