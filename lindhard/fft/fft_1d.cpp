@@ -42,12 +42,11 @@ inline int stages_before_last(int n, double* a, const double* w) {
 }  // namespace
 
 void radix4_first_stage(int n, double* a, const double* w) {
-  for (int b = 0; 8 * b < n; ++b) radix4_block<positive>(a + 8 * b, 2, b, w);
+  radix4_blocks<Parts<double>, positive>(a, 2, 0, n / 8, w);
 }
 
 void radix4_middle_stage(int n, int l, double* a, const double* w) {
-  const int m = 4 * l;  // block length
-  for (int b = 0; b < n / m; ++b) radix4_block<positive>(a + m * b, l, b, w);
+  radix4_blocks<Parts<double>, positive>(a, l, 0, n / (4 * l), w);
 }
 
 namespace {
@@ -55,12 +54,7 @@ namespace {
 // All stages; the last is radix-4 block 0 when 4*l = n, radix-2 when 2*l = n.
 template <bool Conj>
 void all_stages(int n, double* a, const double* w) {
-  const int l = stages_before_last(n, a, w);
-  if (l == n / 4) {
-    for (int j = 0; j < l; j += 2) butterfly_block0<positive, Conj>(a + j, a + j + l, a + j + 2 * l, a + j + 3 * l);
-  } else {
-    for (int j = 0; j < l; j += 2) butterfly_radix2<Conj>(a + j, a + j + l);
-  }
+  last_stage<Parts<double>, Conj>(n, a, stages_before_last(n, a, w));
 }
 
 }  // namespace

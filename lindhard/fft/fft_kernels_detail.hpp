@@ -39,9 +39,10 @@
 // on a processor without it. The test Build.IsaUnitsDefineOnlyTheirEntryPoints
 // holds the units to that.
 //
-// The AVX-512 path keeps real and imaginary parts in separate registers (the
-// split layout, below), where the scalar butterflies of radix4_detail.hpp run
-// unchanged, one per lane; the interleaved kernels serve the other paths.
+// The butterflies are those of radix4_detail.hpp on two kinds of complex
+// type: interleaved registers of W values (InterleavedOps below supplies
+// their arithmetic), and, on the AVX-512 path, real and imaginary parts in
+// separate registers (the split layout, below), one butterfly per lane.
 #pragma once
 
 #include <cstdint>
@@ -244,175 +245,85 @@ LINDHARD_FFT_INLINE VecFactors<W, D> block_factors_for(int b, const double* tw) 
   return {factor<W, D>(f.w1r, f.w1i), factor<W, D>(f.w2r, f.w2i), factor<W, D>(f.w3r, f.w3i)};
 }
 
-// The opening sums and differences of a radix-4 butterfly, and
-// x1 + i*x3 = (x1.re - x3.im, x1.im + x3.re) and
-// x1 - i*x3 = (x1.re + x3.im, x1.im - x3.re), taken lane by lane from the sum
-// and the difference of x1 and (x3.im, x3.re).
+// The interleaved paths' complex arithmetic (see ComplexOps in
+// radix4_detail.hpp): a register holds (re, im) pairs, and each operation
+// forms, lane by lane, the parts that the scalar form computes apart.
 template <int W>
-struct Opening {
-  Vec<W> x0, x2, plus, minus;
-};
-
-template <int W>
-LINDHARD_FFT_INLINE Opening<W> open(const Vec<W>& z0, const Vec<W>& z1, const Vec<W>& z2, const Vec<W>& z3, Vec<W>* x1_out = nullptr,
-                                    Vec<W>* x3_out = nullptr) {
-  const Vec<W> x1 = z0 - z1;
-  const Vec<W> x3 = z2 - z3;
-  const Vec<W> s = swap_parts<W>(x3);
-  const Vec<W> sum = x1 + s;
-  const Vec<W> difference = x1 - s;
-  if (x1_out != nullptr) *x1_out = x1;
-  if (x3_out != nullptr) *x3_out = x3;
-  return {z0 + z1, z2 + z3, real_of_a_imag_of_b<W>(difference, sum), real_of_a_imag_of_b<W>(sum, difference)};
-}
-
-// Block 0 (all factors 1), also the radix-4 last stage; Conj stores the
-// conjugate of every result (the last stage of complex_fft with sign < 0).
-template <int W, Direction D, bool Conj>
-LINDHARD_FFT_INLINE void block0_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3) {
-  const Opening<W> x = open<W>(z0, z1, z2, z3);
-  Vec<W> y0 = x.x0 + x.x2;
-  Vec<W> y2 = x.x0 - x.x2;
-  Vec<W> y1 = D == Direction::forward ? x.minus : x.plus;
-  Vec<W> y3 = D == Direction::forward ? x.plus : x.minus;
-  if constexpr (Conj) {
-    y0 = negate<W, false, true>(y0);
-    y1 = negate<W, false, true>(y1);
-    y2 = negate<W, false, true>(y2);
-    y3 = negate<W, false, true>(y3);
+struct InterleavedOps {
+  using C = Vec<W>;
+  static constexpr int step = 2 * W;
+  static LINDHARD_FFT_INLINE C load(const double* p) { return detail::load<W>(p); }
+  static LINDHARD_FFT_INLINE void store(double* p, const C& z) { detail::store<W>(p, z); }
+  static LINDHARD_FFT_INLINE C conj(const C& z) { return negate<W, false, true>(z); }
+  // x1 + i*x3 = (x1.re - x3.im, x1.im + x3.re) and
+  // x1 - i*x3 = (x1.re + x3.im, x1.im - x3.re), taken lane by lane from the
+  // sum and the difference of x1 and (x3.im, x3.re).
+  static LINDHARD_FFT_INLINE Rotations<C> rotations(const C& x1, const C& x3) {
+    const C s = swap_parts<W>(x3);
+    const C sum = x1 + s;
+    const C difference = x1 - s;
+    return {real_of_a_imag_of_b<W>(difference, sum), real_of_a_imag_of_b<W>(sum, difference)};
   }
-  z0 = y0;
-  z1 = y1;
-  z2 = y2;
-  z3 = y3;
-}
-
-template <int W, Direction D, bool Conj>
-LINDHARD_FFT_INLINE void butterfly_block0(double* p0, double* p1, double* p2, double* p3) {
-  Vec<W> z0 = load<W>(p0);
-  Vec<W> z1 = load<W>(p1);
-  Vec<W> z2 = load<W>(p2);
-  Vec<W> z3 = load<W>(p3);
-  block0_in_registers<W, D, Conj>(z0, z1, z2, z3);
-  store<W>(p0, z0);
-  store<W>(p1, z1);
-  store<W>(p2, z2);
-  store<W>(p3, z3);
-}
-
-// Block 1: factors exp(i pi/4), i, exp(3i pi/4), i.e. a quarter turn and real
-// multiplications by h = cos(pi/4), in the scalar forms
-//   positive: p2 = (x2.im - x0.im, x0.re - x2.re)
-//             p1 = h (y.re - y.im, y.re + y.im),   y = x1 + i x3
-//             p3 = h (v - u, v + u),  u = x1.re + x3.im, v = x3.re - x1.im
-//   negative: p2 = (x0.im - x2.im, x2.re - x0.re)
-//             p1 = h (y.re + y.im, y.im - y.re),   y = x1 - i x3
-//             p3 = h (z.im - z.re, -z.re - z.im),  z = x1 + i x3
-template <int W, Direction D>
-LINDHARD_FFT_INLINE void block1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3, const Vec<W>& h) {
-  Vec<W> x1;
-  Vec<W> x3;
-  const Opening<W> x = open<W>(z0, z1, z2, z3, &x1, &x3);
-  z0 = x.x0 + x.x2;
-  const Vec<W> d = x.x0 - x.x2;
-  const Vec<W> e = x.x2 - x.x0;
-  if constexpr (D == Direction::backward) {
-    z2 = imag_real<W>(e, d);
-    const Vec<W> y = x.plus;
-    const Vec<W> yr = real_twice<W>(y);
-    const Vec<W> yi = imag_twice<W>(y);
-    z1 = h * real_of_a_imag_of_b<W>(yr - yi, yr + yi);
-    const Vec<W> x1r_x3r = real_real<W>(x1, x3);
-    const Vec<W> x3i_x1i = imag_imag<W>(x3, x1);
-    const Vec<W> uv = real_of_a_imag_of_b<W>(x1r_x3r + x3i_x1i, x1r_x3r - x3i_x1i);
-    const Vec<W> u = real_twice<W>(uv);
-    const Vec<W> v = imag_twice<W>(uv);
-    z3 = h * real_of_a_imag_of_b<W>(v - u, v + u);
-  } else {
-    z2 = imag_real<W>(d, e);
-    const Vec<W> y = x.minus;
-    const Vec<W> yr = real_twice<W>(y);
-    const Vec<W> yi = imag_twice<W>(y);
-    z1 = h * real_of_a_imag_of_b<W>(yr + yi, yi - yr);
-    // (z.im - z.re, -z.re - z.im) as (z.im, -z.re) - z; the plain form
-    // negates z.re too.
-    const Vec<W> z = x.plus;
-    z3 = h * (negate<W, false, true>(swap_parts<W>(z)) - z);
-  }
-}
-
-template <int W, Direction D>
-LINDHARD_FFT_INLINE void butterfly_block1(double* p0, double* p1, double* p2, double* p3, const Vec<W>& h) {
-  Vec<W> z0 = load<W>(p0);
-  Vec<W> z1 = load<W>(p1);
-  Vec<W> z2 = load<W>(p2);
-  Vec<W> z3 = load<W>(p3);
-  block1_in_registers<W, D>(z0, z1, z2, z3, h);
-  store<W>(p0, z0);
-  store<W>(p1, z1);
-  store<W>(p2, z2);
-  store<W>(p3, z3);
-}
-
-// General block: p2 = (x0 - x2) w2, p1 = (x1 + i x3) w1, p3 = (x1 - i x3) w3;
-// the negative form uses conjugated factors and exchanges x1 +- i x3.
-template <int W, Direction D>
-LINDHARD_FFT_INLINE void general_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, Vec<W>& z3,
-                                              const VecFactors<W, D>& w) {
-  const Opening<W> x = open<W>(z0, z1, z2, z3);
-  z0 = x.x0 + x.x2;
-  z2 = multiply<W>(x.x0 - x.x2, w.w2);
-  z1 = multiply<W>(D == Direction::forward ? x.minus : x.plus, w.w1);
-  z3 = multiply<W>(D == Direction::forward ? x.plus : x.minus, w.w3);
-}
-
-template <int W, Direction D>
-LINDHARD_FFT_INLINE void butterfly_general(double* p0, double* p1, double* p2, double* p3,
-                                           const VecFactors<W, D>& w) {
-  Vec<W> z0 = load<W>(p0);
-  Vec<W> z1 = load<W>(p1);
-  Vec<W> z2 = load<W>(p2);
-  Vec<W> z3 = load<W>(p3);
-  general_in_registers<W, D>(z0, z1, z2, z3, w);
-  store<W>(p0, z0);
-  store<W>(p1, z1);
-  store<W>(p2, z2);
-  store<W>(p3, z3);
-}
-
-template <int W, bool Conj>
-LINDHARD_FFT_INLINE void butterfly_radix2(double* p0, double* p1) {
-  const Vec<W> z0 = load<W>(p0);
-  const Vec<W> z1 = load<W>(p1);
-  if constexpr (Conj) {
-    store<W>(p0, negate<W, false, true>(z0 + z1));
-    store<W>(p1, negate<W, false, true>(z0 - z1));
-  } else {
-    store<W>(p0, z0 + z1);
-    store<W>(p1, z0 - z1);
-  }
-}
-
-// ---- Along a contiguous axis (complex_fft, and every row of complex_fft_2d)
-
-// Blocks [b_begin, b_end) of the radix-4 stage of span l doubles; block b
-// starts at a + 4*l*b and its factors depend on b alone.
-template <int W, Direction D>
-LINDHARD_FFT_INLINE void stage_blocks(double* a, int l, int b_begin, int b_end, const double* tw) {
-  constexpr int step = 2 * W;
-  for (int b = b_begin; b < b_end; ++b) {
-    double* const p = a + 4 * l * b;
-    if (b == 0) {
-      for (int j = 0; j < l; j += step) butterfly_block0<W, D, false>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l);
-    } else if (b == 1) {
-      const Vec<W> h = splat<W>(tw[2]);
-      for (int j = 0; j < l; j += step) butterfly_block1<W, D>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, h);
+  template <Direction D, int K>
+  static LINDHARD_FFT_INLINE C times(const C& d, const VecFactors<W, D>& w) {
+    if constexpr (K == 1) {
+      return multiply<W>(d, w.w1);
+    } else if constexpr (K == 2) {
+      return multiply<W>(d, w.w2);
     } else {
-      const VecFactors<W, D> w = block_factors_for<W, D>(b, tw);
-      for (int j = 0; j < l; j += step) butterfly_general<W, D>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, w);
+      return multiply<W>(d, w.w3);
     }
   }
-}
+  // (x2.im - x0.im, x0.re - x2.re), or (x0.im - x2.im, x2.re - x0.re).
+  template <Direction D>
+  static LINDHARD_FFT_INLINE C quarter_turn(const C& x0, const C& x2) {
+    const C d = x0 - x2;
+    const C e = x2 - x0;
+    return D == Direction::backward ? imag_real<W>(e, d) : imag_real<W>(d, e);
+  }
+  template <Direction D>
+  static LINDHARD_FFT_INLINE C eighth_turn(const C& y, const C& h) {
+    const C yr = real_twice<W>(y);
+    const C yi = imag_twice<W>(y);
+    if constexpr (D == Direction::backward) {
+      return h * real_of_a_imag_of_b<W>(yr - yi, yr + yi);
+    } else {
+      return h * real_of_a_imag_of_b<W>(yr + yi, yi - yr);
+    }
+  }
+  template <Direction D>
+  static LINDHARD_FFT_INLINE C three_eighths(const C& x1, const C& x3, const C& plus, const C& h) {
+    if constexpr (D == Direction::backward) {
+      // (u, v) = (x1.re + x3.im, x3.re - x1.im) from (x1.re, x3.re) and
+      // (x3.im, x1.im).
+      const C x1r_x3r = real_real<W>(x1, x3);
+      const C x3i_x1i = imag_imag<W>(x3, x1);
+      const C uv = real_of_a_imag_of_b<W>(x1r_x3r + x3i_x1i, x1r_x3r - x3i_x1i);
+      const C u = real_twice<W>(uv);
+      const C v = imag_twice<W>(uv);
+      return h * real_of_a_imag_of_b<W>(v - u, v + u);
+    } else {
+      // (z.im - z.re, -z.re - z.im) as (z.im, -z.re) - z; the plain form
+      // negates z.re too.
+      return h * (negate<W, false, true>(swap_parts<W>(plus)) - plus);
+    }
+  }
+  template <Direction D>
+  static LINDHARD_FFT_INLINE VecFactors<W, D> factors(int b, const double* tw) {
+    return block_factors_for<W, D>(b, tw);
+  }
+  static LINDHARD_FFT_INLINE C half(const double* tw) { return splat<W>(tw[2]); }
+};
+
+// Each register width is a complex type of its own.
+template <>
+struct ComplexOps<Vec<1>> : InterleavedOps<1> {};
+template <>
+struct ComplexOps<Vec<2>> : InterleavedOps<2> {};
+template <>
+struct ComplexOps<Vec<4>> : InterleavedOps<4> {};
+
+// ---- Along a contiguous axis (complex_fft, and every row of complex_fft_2d)
 
 // The span-1 stage has one butterfly per block, each with factors of its
 // own, so a register takes the same value of W neighbouring blocks instead:
@@ -510,16 +421,8 @@ LINDHARD_FFT_INLINE void span1_in_registers(Vec<W>& z0, Vec<W>& z1, Vec<W>& z2, 
   const VecFactors<W, D> w{factor_from<W, D>(w1r, w1i), factor_from<W, D>(w2r, w2i),
                                factor_from<W, D>(w3r, w3i)};
 
-  const Opening<W> x = open<W>(z0, z1, z2, z3);
-  Vec<W> y0 = x.x0 + x.x2;
-  Vec<W> y2 = multiply<W>(x.x0 - x.x2, w.w2);
-  Vec<W> y1 = multiply<W>(D == Direction::forward ? x.minus : x.plus, w.w1);
-  Vec<W> y3 = multiply<W>(D == Direction::forward ? x.plus : x.minus, w.w3);
-  untranspose<W>(y0, y1, y2, y3);
-  z0 = y0;
-  z1 = y1;
-  z2 = y2;
-  z3 = y3;
+  general<D>(z0, z1, z2, z3, w);
+  untranspose<W>(z0, z1, z2, z3);
 }
 
 template <int W, Direction D>
@@ -539,9 +442,9 @@ template <int W, Direction D>
 LINDHARD_FFT_INLINE void span1_stage(double* a, int b_begin, int b_end, const double* tw) {
   int b = b_begin;
   const int head = b_end < W ? b_end : W;  // blocks 0 and 1 and the first few general ones
-  for (; b < head; ++b) stage_blocks<1, D>(a, 2, b, b + 1, tw);
+  for (; b < head; ++b) radix4_blocks<Vec<1>, D>(a, 2, b, b + 1, tw);
   for (; b + W <= b_end; b += W) span1_blocks<W, D>(a + 8 * b, b, tw);
-  if (b < b_end) stage_blocks<1, D>(a, 2, b, b_end, tw);
+  if (b < b_end) radix4_blocks<Vec<1>, D>(a, 2, b, b_end, tw);
 }
 
 // A register of W values serves spans of at least W values (l >= 2W).
@@ -553,11 +456,11 @@ LINDHARD_FFT_INLINE void stage(double* a, int l, int b_begin, int b_end, const d
       return;
     }
     if (l < 2 * W) {
-      stage_blocks<1, D>(a, l, b_begin, b_end, tw);
+      radix4_blocks<Vec<1>, D>(a, l, b_begin, b_end, tw);
       return;
     }
   }
-  stage_blocks<W, D>(a, l, b_begin, b_end, tw);
+  radix4_blocks<Vec<W>, D>(a, l, b_begin, b_end, tw);
 }
 
 // Stages of span l = l_begin, 4 l_begin, ... below l_end over n doubles,
@@ -602,35 +505,14 @@ LINDHARD_FFT_INLINE int stages_up_to(int n, double* a, int l_end, const double* 
   return depth_first_stages<InterleavedStage<W, D>>(n, a, 2, l_end, tw);
 }
 
-template <int W, bool Conj>
-LINDHARD_FFT_INLINE void last_unit(double* a, int l) {
-  for (int j = 0; j < l; j += 2 * W) {
-    butterfly_block0<W, Direction::backward, Conj>(a + j, a + j + l, a + j + 2 * l, a + j + 3 * l);
-  }
-}
-
-template <int W, bool Conj>
-LINDHARD_FFT_INLINE void last_radix2(double* a, int l) {
-  for (int j = 0; j < l; j += 2 * W) butterfly_radix2<W, Conj>(a + j, a + j + l);
-}
-
 // butterfly_pass (Conj false) and conj_butterfly_pass (Conj true), n >= 8.
 template <int W, bool Conj>
 LINDHARD_FFT_INLINE void butterflies_1d(int n, double* a, const double* tw) {
   const int l = stages_up_to<W, Direction::backward>(n, a, n / 4, tw);
-  constexpr bool narrow = W > 1;
-  if (l == n / 4) {
-    if (narrow && l < 2 * W) {
-      last_unit<1, Conj>(a, l);
-    } else {
-      last_unit<W, Conj>(a, l);
-    }
+  if (W > 1 && l < 2 * W) {
+    last_stage<Vec<1>, Conj>(n, a, l);
   } else {
-    if (narrow && l < 2 * W) {
-      last_radix2<1, Conj>(a, l);
-    } else {
-      last_radix2<W, Conj>(a, l);
-    }
+    last_stage<Vec<W>, Conj>(n, a, l);
   }
 }
 
@@ -682,12 +564,12 @@ LINDHARD_FFT_INLINE void fft_16(double* data, int* offsets, const double* tw) {
     v[k] = load<1>(data + 2 * reverse_4_bits(k));
     if constexpr (Conj) v[k] = negate<1, false, true>(v[k]);
   }
-  block0_in_registers<1, Direction::backward, false>(v[0], v[1], v[2], v[3]);
-  block1_in_registers<1, Direction::backward>(v[4], v[5], v[6], v[7], splat<1>(tw[2]));
+  block0<Direction::backward>(v[0], v[1], v[2], v[3]);
+  block1<Direction::backward>(v[4], v[5], v[6], v[7], splat<1>(tw[2]));
   Vec<2> r[8];
   for (int i = 0; i < 8; ++i) r[i] = __builtin_shufflevector(v[2 * i], v[2 * i + 1], 0, 1, 2, 3);
   span1_in_registers<2, Direction::backward>(r[4], r[5], r[6], r[7], 2, tw);
-  for (int j = 0; j < 2; ++j) block0_in_registers<2, Direction::backward, Conj>(r[j], r[j + 2], r[j + 4], r[j + 6]);
+  for (int j = 0; j < 2; ++j) block0<Direction::backward, Conj>(r[j], r[j + 2], r[j + 4], r[j + 6]);
   for (int i = 0; i < 8; ++i) store<2>(data + 4 * i, r[i]);
 }
 
@@ -1362,7 +1244,7 @@ LINDHARD_FFT_INLINE void split_transform(int n, double* a, const double* tw) {
 template <int W>
 LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table, const double* tw) {
   if (n <= 4) {
-    if (n == 4) butterfly_radix2<1, false>(data, data + 2);
+    if (n == 4) radix2_at<Vec<1>>(data, data + 2);
     return;
   }
   if constexpr (W == 2) {
@@ -1405,38 +1287,12 @@ LINDHARD_FFT_INLINE void row_stages(int n2, double* row, const double* tw) {
   const int l = stages_up_to<W, D>(n2, row, n2 / 2, tw);
   if (l < n2) {
     if (W > 1 && l < 2 * W) {
-      last_radix2<1, false>(row, l);
+      last_stage<Vec<1>, false>(n2, row, l);
     } else {
-      last_radix2<W, false>(row, l);
+      last_stage<Vec<W>, false>(n2, row, l);
     }
   }
 }
-
-// The interleaved column unit (see column_stage): W complex values of each
-// row per butterfly.
-template <int W>
-struct InterleavedUnit {
-  static constexpr int step = 2 * W;
-  template <Direction D>
-  using Factors = VecFactors<W, D>;
-  using Half = Vec<W>;
-  template <Direction D>
-  static LINDHARD_FFT_INLINE Factors<D> factors(int b, const double* tw) {
-    return block_factors_for<W, D>(b, tw);
-  }
-  static LINDHARD_FFT_INLINE Half half(const double* tw) { return splat<W>(tw[2]); }
-  template <Direction D, Form F>
-  static LINDHARD_FFT_INLINE void quad(double* const* r, int j, const Factors<D>& w, const Half& h) {
-    if constexpr (F == Form::block0) {
-      butterfly_block0<W, D, false>(r[0] + j, r[1] + j, r[2] + j, r[3] + j);
-    } else if constexpr (F == Form::block1) {
-      butterfly_block1<W, D>(r[0] + j, r[1] + j, r[2] + j, r[3] + j, h);
-    } else {
-      butterfly_general<W, D>(r[0] + j, r[1] + j, r[2] + j, r[3] + j, w);
-    }
-  }
-  static LINDHARD_FFT_INLINE void pair(double* r0, double* r1, int j) { butterfly_radix2<W, false>(r0 + j, r1 + j); }
-};
 
 // Column stages in the split layout: a butterfly combines four rows eight
 // values at a time, all lanes sharing the factors of the block of rows. The
@@ -1539,7 +1395,7 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
     }
   }
   for (int j0 = 0; j0 < n2; j0 += stripe) {
-    column_stages_on<InterleavedUnit<W>, D>(n1, a, j0, j0 + stripe, tw);
+    column_stages_on<ComplexUnit<Vec<W>>, D>(n1, a, j0, j0 + stripe, tw);
   }
 }
 
@@ -1554,8 +1410,8 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
 // block 1 on values 4-7, then radix-2 on (k, k + 4).
 template <Direction D>
 LINDHARD_FFT_INLINE void stages_of_8(Vec<2>* z, int stride, const Vec<2>& h) {
-  block0_in_registers<2, D, false>(z[0], z[stride], z[2 * stride], z[3 * stride]);
-  block1_in_registers<2, D>(z[4 * stride], z[5 * stride], z[6 * stride], z[7 * stride], h);
+  block0<D>(z[0], z[stride], z[2 * stride], z[3 * stride]);
+  block1<D>(z[4 * stride], z[5 * stride], z[6 * stride], z[7 * stride], h);
   for (int k = 0; k < 4; ++k) {
     const Vec<2> u = z[k * stride];
     const Vec<2> v = z[(k + 4) * stride];

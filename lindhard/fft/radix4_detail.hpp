@@ -1,7 +1,9 @@
-// Pieces shared by the plain one- and two-dimensional transforms: the offset
-// list of the bit-reversal permutation, the permutation it drives, and the
-// scalar radix-4 butterflies with the derivation of their twiddle factors.
-// Internal.
+// The radix-4 transform written once for every path: the offset list of the
+// bit-reversal permutation and the permutation it drives, the butterflies
+// over a path's complex type with the derivation of their twiddle factors,
+// the stage over blocks, the last stage and the column stages. The plain
+// path instantiates them on Parts<double>; the vector paths
+// (fft_kernels_detail.hpp) on their registers. Internal.
 #pragma once
 
 #include <lindhard/fft/direction.hpp>
@@ -156,53 +158,34 @@ LINDHARD_BUTTERFLY void conj_permute(int n, int* offsets, double* data) {
   }
 }
 
-// The butterflies are written once over the type R of a part: double for the
-// plain form, or a vector of doubles whose lanes are independent butterflies
-// (the split-layout vector path, fft_kernels_detail.hpp), so that every lane
-// performs exactly the scalar sequence of operations. A complex value is two
-// parts.
-
+// The butterflies are written once over the complex type C of a path and
+// the direction. A path's ComplexOps<C> supplies the few operations whose
+// form depends on how C holds a value: the plain form and the split-layout
+// vector path hold the two parts apart (Parts<R>, R being double, or a vector
+// of doubles whose lanes are independent butterflies), the interleaved vector
+// paths hold (re, im) pairs side by side in one register
+// (fft_kernels_detail.hpp). Every form performs, value by value, exactly the
+// scalar sequence of operations written out for Parts below.
 template <class R>
 struct Parts {
   R re, im;
 };
 
 template <class R>
-LINDHARD_BUTTERFLY Parts<R> load_parts(const double* p) {
-  return {p[0], p[1]};
+LINDHARD_BUTTERFLY Parts<R> operator+(const Parts<R>& a, const Parts<R>& b) {
+  return {a.re + b.re, a.im + b.im};
 }
 
 template <class R>
-LINDHARD_BUTTERFLY void store_parts(double* p, const Parts<R>& z) {
-  p[0] = z.re;
-  p[1] = z.im;
-}
-
-// x0 = z0 + z1, x1 = z0 - z1, x2 = z2 + z3, x3 = z2 - z3, parts separately.
-template <class R>
-struct Radix4Inputs {
-  R x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
-};
-
-template <class R>
-LINDHARD_BUTTERFLY Radix4Inputs<R> combine(const Parts<R>& z0, const Parts<R>& z1, const Parts<R>& z2,
-                                           const Parts<R>& z3) {
-  Radix4Inputs<R> x;
-  x.x0r = z0.re + z1.re;
-  x.x0i = z0.im + z1.im;
-  x.x1r = z0.re - z1.re;
-  x.x1i = z0.im - z1.im;
-  x.x2r = z2.re + z3.re;
-  x.x2i = z2.im + z3.im;
-  x.x3r = z2.re - z3.re;
-  x.x3i = z2.im - z3.im;
-  return x;
+LINDHARD_BUTTERFLY Parts<R> operator-(const Parts<R>& a, const Parts<R>& b) {
+  return {a.re - b.re, a.im - b.im};
 }
 
 // The scalar radix-4 butterfly, the plain form of every path. On the values
 // z0 ... z3 it gives
 //   z0 <- x0 + x2,   z2 <- (x0 - x2) w2,   z1 <- (x1 + i x3) w1,   z3 <- (x1 - i x3) w3
-// in the positive direction (Direction::backward, sign +1). The negative one
+// with x0 = z0 + z1, x1 = z0 - z1, x2 = z2 + z3, x3 = z2 - z3, in the
+// positive direction (Direction::backward, sign +1). The negative one
 // (Direction::forward, sign -1) gives the same with conj(w) and x1 -+ i x3
 // exchanged, which is the conjugate of the positive butterfly on conjugated
 // inputs, formed without conjugating anything: a difference of equal values
@@ -246,98 +229,166 @@ inline BlockFactors<double> block_factors(int b, const double* twiddle_table) {
   return f;
 }
 
-template <bool Conj, class R>
-LINDHARD_BUTTERFLY Parts<R> conj_if(const R& re, const R& im) {
+// x1 + i x3 and x1 - i x3.
+template <class C>
+struct Rotations {
+  C plus, minus;
+};
+
+// A path's complex arithmetic, specialised for each complex type:
+//   load(p), store(p, z)             step doubles at p (memory layouts only)
+//   conj(z)                          the imaginary parts negated
+//   rotations(x1, x3)                x1 + i x3 and x1 - i x3
+//   times<D, K>(d, w)                d w_K (D backward), d conj(w_K) (forward)
+//   quarter_turn<D>(x0, x2)          block 1's i (x0 - x2), -i for forward
+//   eighth_turn<D>(y, h)             block 1's y exp(+-i pi/4)
+//   three_eighths<D>(x1, x3, plus, h)  block 1's third value
+//   factors<D>(b, tw), half(tw)      a general block's factors, h = cos(pi/4)
+template <class C>
+struct ComplexOps;
+
+// The parts apart: the operations as the scalar form writes them.
+template <class R>
+struct ComplexOps<Parts<R>> {
+  using C = Parts<R>;
+  static constexpr int step = 2;
+  static LINDHARD_BUTTERFLY C load(const double* p) { return {p[0], p[1]}; }
+  static LINDHARD_BUTTERFLY void store(double* p, const C& z) {
+    p[0] = z.re;
+    p[1] = z.im;
+  }
+  static LINDHARD_BUTTERFLY C conj(const C& z) { return {z.re, -z.im}; }
+  static LINDHARD_BUTTERFLY Rotations<C> rotations(const C& x1, const C& x3) {
+    return {{x1.re - x3.im, x1.im + x3.re}, {x1.re + x3.im, x1.im - x3.re}};
+  }
+  // d*w = (w.re d.re - w.im d.im, w.re d.im + w.im d.re) in the positive
+  // direction, d*conj(w) = (w.re d.re + w.im d.im, w.re d.im - w.im d.re) in
+  // the negative one.
+  template <Direction D, int K>
+  static LINDHARD_BUTTERFLY C times(const C& d, const BlockFactors<R>& w) {
+    if constexpr (K == 1) {
+      return times<D>(d, w.w1r, w.w1i);
+    } else if constexpr (K == 2) {
+      return times<D>(d, w.w2r, w.w2i);
+    } else {
+      return times<D>(d, w.w3r, w.w3i);
+    }
+  }
+  template <Direction D>
+  static LINDHARD_BUTTERFLY C times(const C& d, const R& wr, const R& wi) {
+    if constexpr (D == Direction::backward) {
+      return {wr * d.re - wi * d.im, wr * d.im + wi * d.re};
+    } else {
+      return {wr * d.re + wi * d.im, wr * d.im - wi * d.re};
+    }
+  }
+  // Multiplying by i is a swap and a negation, taken from the differences
+  // themselves so that no zero changes sign.
+  template <Direction D>
+  static LINDHARD_BUTTERFLY C quarter_turn(const C& x0, const C& x2) {
+    if constexpr (D == Direction::backward) {
+      return {x2.im - x0.im, x0.re - x2.re};
+    } else {
+      return {x0.im - x2.im, x2.re - x0.re};
+    }
+  }
+  // (a + ib) exp(i pi/4) = h((a - b) + i(a + b)), and the conjugate turn.
+  template <Direction D>
+  static LINDHARD_BUTTERFLY C eighth_turn(const C& y, const R& h) {
+    if constexpr (D == Direction::backward) {
+      return {h * (y.re - y.im), h * (y.re + y.im)};
+    } else {
+      return {h * (y.re + y.im), h * (y.im - y.re)};
+    }
+  }
+  // (x1 - i x3) exp(3i pi/4) = h(v - u, v + u) with x1 - i x3 = u - i v, and
+  // (x1 + i x3) exp(-3i pi/4) = h(z.im - z.re, -z.re - z.im) with z = plus.
+  template <Direction D>
+  static LINDHARD_BUTTERFLY C three_eighths(const C& x1, const C& x3, const C& plus, const R& h) {
+    if constexpr (D == Direction::backward) {
+      const R u = x1.re + x3.im;
+      const R v = x3.re - x1.im;
+      return {h * (v - u), h * (v + u)};
+    } else {
+      return {h * (plus.im - plus.re), h * (-plus.re - plus.im)};
+    }
+  }
+  template <Direction>
+  static LINDHARD_BUTTERFLY BlockFactors<double> factors(int b, const double* tw) {
+    return block_factors(b, tw);
+  }
+  static LINDHARD_BUTTERFLY double half(const double* tw) { return tw[2]; }
+};
+
+template <bool Conj, class C>
+LINDHARD_BUTTERFLY C conj_if(const C& z) {
   if constexpr (Conj) {
-    return {re, -im};
+    return ComplexOps<C>::conj(z);
   } else {
-    return {re, im};
+    return z;
   }
 }
 
-// Block 0: all factors 1.
-template <Direction D, bool Conj = false, class R>
-LINDHARD_BUTTERFLY void block0(Parts<R>& z0, Parts<R>& z1, Parts<R>& z2, Parts<R>& z3) {
-  const Radix4Inputs<R> x = combine(z0, z1, z2, z3);
-  const R y0r = x.x0r + x.x2r;
-  const R y0i = x.x0i + x.x2i;
-  const R y2r = x.x0r - x.x2r;
-  const R y2i = x.x0i - x.x2i;
-  // x1 + i x3 and x1 - i x3; the negative direction swaps which goes where.
-  const R plus_re = x.x1r - x.x3i;
-  const R plus_im = x.x1i + x.x3r;
-  const R minus_re = x.x1r + x.x3i;
-  const R minus_im = x.x1i - x.x3r;
-  z0 = conj_if<Conj>(y0r, y0i);
-  z2 = conj_if<Conj>(y2r, y2i);
-  if constexpr (D == Direction::backward) {
-    z1 = conj_if<Conj>(plus_re, plus_im);
-    z3 = conj_if<Conj>(minus_re, minus_im);
-  } else {
-    z1 = conj_if<Conj>(minus_re, minus_im);
-    z3 = conj_if<Conj>(plus_re, plus_im);
-  }
+// What every radix-4 butterfly opens with: x0 = z0 + z1, x1 = z0 - z1,
+// x2 = z2 + z3, x3 = z2 - z3, and x1 + i x3, x1 - i x3.
+template <class C>
+struct Opening {
+  C x0, x1, x2, x3;
+  Rotations<C> y;
+};
+
+template <class C>
+LINDHARD_BUTTERFLY Opening<C> opening(const C& z0, const C& z1, const C& z2, const C& z3) {
+  Opening<C> o{z0 + z1, z0 - z1, z2 + z3, z2 - z3, {}};
+  o.y = ComplexOps<C>::rotations(o.x1, o.x3);
+  return o;
 }
 
-// Block 1: factors exp(i pi/4), i, exp(3i pi/4). Multiplying by i is a swap
+// Block 0: all factors 1. The negative direction swaps which rotation goes
+// where.
+template <Direction D, bool Conj = false, class C>
+LINDHARD_BUTTERFLY void block0(C& z0, C& z1, C& z2, C& z3) {
+  const Opening<C> o = opening(z0, z1, z2, z3);
+  const C y0 = o.x0 + o.x2;
+  const C y2 = o.x0 - o.x2;
+  z0 = conj_if<Conj>(y0);
+  z2 = conj_if<Conj>(y2);
+  z1 = conj_if<Conj>(D == Direction::backward ? o.y.plus : o.y.minus);
+  z3 = conj_if<Conj>(D == Direction::backward ? o.y.minus : o.y.plus);
+}
+
+// Block 1: factors exp(i pi/4), i, exp(3i pi/4); multiplying by i is a swap
 // and a negation, and the eighth turns need only the real factor
-// h = cos(pi/4): (a + ib) exp(i pi/4) = h((a - b) + i(a + b)).
-template <Direction D, class R>
-LINDHARD_BUTTERFLY void block1(Parts<R>& z0, Parts<R>& z1, Parts<R>& z2, Parts<R>& z3, const R& h) {
-  const Radix4Inputs<R> x = combine(z0, z1, z2, z3);
-  z0 = {x.x0r + x.x2r, x.x0i + x.x2i};
-  if constexpr (D == Direction::backward) {
-    z2 = {x.x2i - x.x0i, x.x0r - x.x2r};
-    const R yr = x.x1r - x.x3i;  // x1 + i x3
-    const R yi = x.x1i + x.x3r;
-    z1 = {h * (yr - yi), h * (yr + yi)};
-    const R u = x.x1r + x.x3i;  // x1 - i x3 = u - i v
-    const R v = x.x3r - x.x1i;
-    z3 = {h * (v - u), h * (v + u)};
-  } else {
-    z2 = {x.x0i - x.x2i, x.x2r - x.x0r};
-    const R yr = x.x1r + x.x3i;  // x1 - i x3
-    const R yi = x.x1i - x.x3r;
-    z1 = {h * (yr + yi), h * (yi - yr)};
-    const R zr = x.x1r - x.x3i;  // x1 + i x3
-    const R zi = x.x1i + x.x3r;
-    z3 = {h * (zi - zr), h * (-zr - zi)};
-  }
+// h = cos(pi/4).
+template <Direction D, class C, class H>
+LINDHARD_BUTTERFLY void block1(C& z0, C& z1, C& z2, C& z3, const H& h) {
+  using Ops = ComplexOps<C>;
+  const Opening<C> o = opening(z0, z1, z2, z3);
+  z0 = o.x0 + o.x2;
+  z2 = Ops::template quarter_turn<D>(o.x0, o.x2);
+  z1 = Ops::template eighth_turn<D>(D == Direction::backward ? o.y.plus : o.y.minus, h);
+  z3 = Ops::template three_eighths<D>(o.x1, o.x3, o.y.plus, h);
 }
 
-// General block: d*w = (w.re d.re - w.im d.im, w.re d.im + w.im d.re) in the
-// positive direction, d*conj(w) = (w.re d.re + w.im d.im, w.re d.im - w.im d.re)
-// in the negative one.
-template <Direction D, class R>
-LINDHARD_BUTTERFLY void general(Parts<R>& z0, Parts<R>& z1, Parts<R>& z2, Parts<R>& z3, const BlockFactors<R>& w) {
-  const Radix4Inputs<R> x = combine(z0, z1, z2, z3);
-  z0 = {x.x0r + x.x2r, x.x0i + x.x2i};
-  const R dr = x.x0r - x.x2r;
-  const R di = x.x0i - x.x2i;
-  const R plus_re = x.x1r - x.x3i;  // x1 + i x3
-  const R plus_im = x.x1i + x.x3r;
-  const R minus_re = x.x1r + x.x3i;  // x1 - i x3
-  const R minus_im = x.x1i - x.x3r;
-  if constexpr (D == Direction::backward) {
-    z2 = {w.w2r * dr - w.w2i * di, w.w2r * di + w.w2i * dr};
-    z1 = {w.w1r * plus_re - w.w1i * plus_im, w.w1r * plus_im + w.w1i * plus_re};
-    z3 = {w.w3r * minus_re - w.w3i * minus_im, w.w3r * minus_im + w.w3i * minus_re};
-  } else {
-    z2 = {w.w2r * dr + w.w2i * di, w.w2r * di - w.w2i * dr};
-    z1 = {w.w1r * minus_re + w.w1i * minus_im, w.w1r * minus_im - w.w1i * minus_re};
-    z3 = {w.w3r * plus_re + w.w3i * plus_im, w.w3r * plus_im - w.w3i * plus_re};
-  }
+// General block: z2 = (x0 - x2) w2, z1 = (x1 + i x3) w1, z3 = (x1 - i x3) w3
+// in the positive direction.
+template <Direction D, class C, class F>
+LINDHARD_BUTTERFLY void general(C& z0, C& z1, C& z2, C& z3, const F& w) {
+  using Ops = ComplexOps<C>;
+  const Opening<C> o = opening(z0, z1, z2, z3);
+  z0 = o.x0 + o.x2;
+  z2 = Ops::template times<D, 2>(o.x0 - o.x2, w);
+  z1 = Ops::template times<D, 1>(D == Direction::backward ? o.y.plus : o.y.minus, w);
+  z3 = Ops::template times<D, 3>(D == Direction::backward ? o.y.minus : o.y.plus, w);
 }
 
 // The closing radix-2 step has no factors and is the same in both directions.
-template <bool Conj = false, class R>
-LINDHARD_BUTTERFLY void radix2(Parts<R>& z0, Parts<R>& z1) {
-  const R x0r = z0.re + z1.re;
-  const R x0i = z0.im + z1.im;
-  const R x1r = z0.re - z1.re;
-  const R x1i = z0.im - z1.im;
-  z0 = conj_if<Conj>(x0r, x0i);
-  z1 = conj_if<Conj>(x1r, x1i);
+template <bool Conj = false, class C>
+LINDHARD_BUTTERFLY void radix2(C& z0, C& z1) {
+  const C x0 = z0 + z1;
+  const C x1 = z0 - z1;
+  z0 = conj_if<Conj>(x0);
+  z1 = conj_if<Conj>(x1);
 }
 
 // The three forms a block's butterflies take: block 0, block 1 (with h) and
@@ -345,8 +396,8 @@ LINDHARD_BUTTERFLY void radix2(Parts<R>& z0, Parts<R>& z1) {
 // form a last stage takes.
 enum class Form { block0, block1, general };
 
-template <Direction D, Form F, bool Conj = false, class R>
-LINDHARD_BUTTERFLY void butterfly(Parts<R>* z, const BlockFactors<R>& w, const R& h) {
+template <Direction D, Form F, bool Conj = false, class C, class Fs, class H>
+LINDHARD_BUTTERFLY void butterfly(C* z, const Fs& w, const H& h) {
   if constexpr (F == Form::block0) {
     block0<D, Conj>(z[0], z[1], z[2], z[3]);
   } else if constexpr (F == Form::block1) {
@@ -356,53 +407,66 @@ LINDHARD_BUTTERFLY void butterfly(Parts<R>* z, const BlockFactors<R>& w, const R
   }
 }
 
-// The same butterflies on complex values of two doubles in memory.
-template <Direction D, Form F, bool Conj = false>
-LINDHARD_BUTTERFLY void butterfly_at(double* p0, double* p1, double* p2, double* p3, const BlockFactors<double>& w,
-                                     double h) {
-  double* const p[4] = {p0, p1, p2, p3};
-  Parts<double> z[4];
-  for (int i = 0; i < 4; ++i) z[i] = load_parts<double>(p[i]);
+// The same butterflies on values in memory, ComplexOps<C>::step doubles at
+// each pointer.
+// No loop over the four: an unrolled array may stay in memory, values do not.
+template <class C, Direction D, Form F, bool Conj = false, class Fs, class H>
+LINDHARD_BUTTERFLY void butterfly_at(double* p0, double* p1, double* p2, double* p3, const Fs& w, const H& h) {
+  using Ops = ComplexOps<C>;
+  C z[4] = {Ops::load(p0), Ops::load(p1), Ops::load(p2), Ops::load(p3)};
   butterfly<D, F, Conj>(z, w, h);
-  for (int i = 0; i < 4; ++i) store_parts(p[i], z[i]);
+  Ops::store(p0, z[0]);
+  Ops::store(p1, z[1]);
+  Ops::store(p2, z[2]);
+  Ops::store(p3, z[3]);
 }
 
-template <Direction D, bool Conj = false>
-LINDHARD_BUTTERFLY void butterfly_block0(double* p0, double* p1, double* p2, double* p3) {
-  butterfly_at<D, Form::block0, Conj>(p0, p1, p2, p3, {}, 0.0);
-}
-
-template <Direction D>
-LINDHARD_BUTTERFLY void butterfly_block1(double* p0, double* p1, double* p2, double* p3, double h) {
-  butterfly_at<D, Form::block1>(p0, p1, p2, p3, {}, h);
-}
-
-template <Direction D>
-LINDHARD_BUTTERFLY void butterfly_general(double* p0, double* p1, double* p2, double* p3,
-                                          const BlockFactors<double>& w) {
-  butterfly_at<D, Form::general>(p0, p1, p2, p3, w, 0.0);
-}
-
-template <bool Conj = false>
-LINDHARD_BUTTERFLY void butterfly_radix2(double* p0, double* p1) {
-  Parts<double> z0 = load_parts<double>(p0), z1 = load_parts<double>(p1);
+template <class C, bool Conj = false>
+LINDHARD_BUTTERFLY void radix2_at(double* p0, double* p1) {
+  using Ops = ComplexOps<C>;
+  C z0 = Ops::load(p0);
+  C z1 = Ops::load(p1);
   radix2<Conj>(z0, z1);
-  store_parts(p0, z0);
-  store_parts(p1, z1);
+  Ops::store(p0, z0);
+  Ops::store(p1, z1);
 }
 
-// Block b of a radix-4 stage, four runs of span l doubles from p on: block 0
-// and block 1 by their own forms, any other with its factors.
-template <Direction D>
-inline void radix4_block(double* p, int l, int b, const double* twiddle_table) {
-  if (b == 0) {
-    for (int j = 0; j < l; j += 2) butterfly_block0<D>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l);
-  } else if (b == 1) {
-    const double h = twiddle_table[2];
-    for (int j = 0; j < l; j += 2) butterfly_block1<D>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, h);
+// The last stage of a transform on n doubles in memory: block 0 of span
+// l = n/4, or radix-2 of span l = n/2.
+template <class C, bool Conj>
+LINDHARD_BUTTERFLY void last_stage(int n, double* a, int l) {
+  constexpr int step = ComplexOps<C>::step;
+  if (4 * l == n) {
+    for (int j = 0; j < l; j += step) {
+      butterfly_at<C, Direction::backward, Form::block0, Conj>(a + j, a + j + l, a + j + 2 * l, a + j + 3 * l, 0, 0);
+    }
   } else {
-    const BlockFactors<double> w = block_factors(b, twiddle_table);
-    for (int j = 0; j < l; j += 2) butterfly_general<D>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, w);
+    for (int j = 0; j < l; j += step) radix2_at<C, Conj>(a + j, a + j + l);
+  }
+}
+
+// Blocks [b_begin, b_end) of the radix-4 stage of span l doubles; block b
+// starts at a + 4*l*b, and block 0 and block 1 take their own forms.
+template <class C, Direction D>
+LINDHARD_BUTTERFLY void radix4_blocks(double* a, int l, int b_begin, int b_end, const double* tw) {
+  using Ops = ComplexOps<C>;
+  for (int b = b_begin; b < b_end; ++b) {
+    double* const p = a + 4 * l * b;
+    if (b == 0) {
+      for (int j = 0; j < l; j += Ops::step) {
+        butterfly_at<C, D, Form::block0>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, 0, 0);
+      }
+    } else if (b == 1) {
+      const auto h = Ops::half(tw);
+      for (int j = 0; j < l; j += Ops::step) {
+        butterfly_at<C, D, Form::block1>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, 0, h);
+      }
+    } else {
+      const auto w = Ops::template factors<D>(b, tw);
+      for (int j = 0; j < l; j += Ops::step) {
+        butterfly_at<C, D, Form::general>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, w, 0);
+      }
+    }
   }
 }
 
@@ -417,23 +481,28 @@ inline void radix4_block(double* p, int l, int b, const double* twiddle_table) {
 // Each path instantiates the loops below with its own unit; the butterflies
 // of a stage are independent, so every unit may take them in this order.
 //
-// The plain unit: one complex value at a time, the butterflies above.
-struct ScalarUnit {
-  static constexpr int step = 2;
-  template <Direction>
-  using Factors = BlockFactors<double>;
-  using Half = double;
+// The unit of a complex type held in memory as it is in registers (the plain
+// form, Parts<double>, and the interleaved vector paths).
+template <class C>
+struct ComplexUnit {
+  using Ops = ComplexOps<C>;
+  static constexpr int step = Ops::step;
+  template <Direction D>
+  using Factors = decltype(Ops::template factors<D>(0, nullptr));
+  using Half = decltype(Ops::half(nullptr));
   template <Direction D>
   static LINDHARD_BUTTERFLY Factors<D> factors(int b, const double* tw) {
-    return block_factors(b, tw);
+    return Ops::template factors<D>(b, tw);
   }
-  static LINDHARD_BUTTERFLY Half half(const double* tw) { return tw[2]; }
+  static LINDHARD_BUTTERFLY Half half(const double* tw) { return Ops::half(tw); }
   template <Direction D, Form F>
-  static LINDHARD_BUTTERFLY void quad(double* const* r, int j, const Factors<D>& w, Half h) {
-    butterfly_at<D, F>(r[0] + j, r[1] + j, r[2] + j, r[3] + j, w, h);
+  static LINDHARD_BUTTERFLY void quad(double* const* r, int j, const Factors<D>& w, const Half& h) {
+    butterfly_at<C, D, F>(r[0] + j, r[1] + j, r[2] + j, r[3] + j, w, h);
   }
-  static LINDHARD_BUTTERFLY void pair(double* r0, double* r1, int j) { butterfly_radix2(r0 + j, r1 + j); }
+  static LINDHARD_BUTTERFLY void pair(double* r0, double* r1, int j) { radix2_at<C>(r0 + j, r1 + j); }
 };
+
+using ScalarUnit = ComplexUnit<Parts<double>>;
 
 // Butterflies of one block form on the rows first ... first + 4 span, span
 // rows apart, positions [j0, j1) of each row.
