@@ -10,7 +10,11 @@
 // input is restored untimed, and a batch is short enough that the unnormalised
 // transforms (each multiplies the norm by sqrt(N)) cannot overflow.
 //
-// lindhard and FFTW transform in place. KissFFT only transforms out of place,
+// lindhard and FFTW transform in place, each in a buffer aligned to a cache
+// line (64 bytes): a 512-bit load from a 16-byte aligned address straddles
+// two lines three times in four, which costs the AVX-512 path up to a
+// quarter of its time at 2048 ... 4096 values (docs/performance.md).
+// KissFFT only transforms out of place,
 // so it alternates between two buffers (no copy is timed); its 2D transform is
 // the one a KissFFT user writes: every row, then every column gathered with a
 // stride into a buffer and scattered back.
@@ -30,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,13 +61,18 @@ struct Result {
   double min_ns;
 };
 
-struct FftwBuffer {
-  explicit FftwBuffer(std::size_t count)
-      : data(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * count))) {}
-  ~FftwBuffer() { fftw_free(data); }
-  FftwBuffer(const FftwBuffer&) = delete;
-  FftwBuffer& operator=(const FftwBuffer&) = delete;
-  fftw_complex* data;
+// count complex values on a cache line boundary, the same for every library.
+struct AlignedBuffer {
+  explicit AlignedBuffer(std::size_t count)
+      : data(static_cast<cd*>(std::aligned_alloc(64, (sizeof(cd) * count + 63) / 64 * 64))) {
+    if (data == nullptr) throw std::bad_alloc();
+  }
+  ~AlignedBuffer() { std::free(data); }
+  AlignedBuffer(const AlignedBuffer&) = delete;
+  AlignedBuffer& operator=(const AlignedBuffer&) = delete;
+  double* doubles() const { return reinterpret_cast<double*>(data); }
+  fftw_complex* fftw() const { return reinterpret_cast<fftw_complex*>(data); }
+  cd* data;
 };
 
 struct FftwPlan {
@@ -122,11 +132,11 @@ std::vector<std::pair<std::string, int>> lindhard_variants() {
 
 void add_fftw(Case& c, const std::vector<cd>& x, int sign, unsigned flags, const char* name, int n1, int n2) {
   const std::size_t count = x.size();
-  FftwBuffer* buf = keep<FftwBuffer>(c, count);
+  AlignedBuffer* buf = keep<AlignedBuffer>(c, count);
   // FFTW_FORWARD is exp(-2 pi i jk/N), lindhard's sign < 0.
   const int dir = sign < 0 ? FFTW_FORWARD : FFTW_BACKWARD;
-  fftw_plan p = n1 == 0 ? fftw_plan_dft_1d(n2, buf->data, buf->data, dir, flags)
-                        : fftw_plan_dft_2d(n1, n2, buf->data, buf->data, dir, flags);
+  fftw_plan p = n1 == 0 ? fftw_plan_dft_1d(n2, buf->fftw(), buf->fftw(), dir, flags)
+                        : fftw_plan_dft_2d(n1, n2, buf->fftw(), buf->fftw(), dir, flags);
   FftwPlan* plan = keep<FftwPlan>(c, p);
   c.impls.push_back({name, [buf, &x] { std::memcpy(buf->data, x.data(), sizeof(cd) * x.size()); },
                      [plan] { fftw_execute(plan->plan); }});
@@ -137,18 +147,18 @@ Case make_case_1d(const std::vector<cd>& x, int sign) {
   const int count = static_cast<int>(x.size());
   const int n = 2 * count;
   for (const auto& [name, path] : lindhard_variants()) {
-    auto* data = keep<std::vector<double>>(c, static_cast<std::size_t>(n));
+    auto* data = keep<AlignedBuffer>(c, x.size());
     auto* tables = keep<LindhardTables>(c, n);
     std::function<void()> run;
     if (path < 0) {
-      run = [=] { lindhard::complex_fft(n, sign, data->data(), tables->index.data(), tables->twiddle.data()); };
+      run = [=] { lindhard::complex_fft(n, sign, data->doubles(), tables->index.data(), tables->twiddle.data()); };
     } else {
       run = [=] {
-        lindhard::detail::complex_fft_via(static_cast<FftPath>(path), n, sign, data->data(), tables->index.data(),
+        lindhard::detail::complex_fft_via(static_cast<FftPath>(path), n, sign, data->doubles(), tables->index.data(),
                                           tables->twiddle.data());
       };
     }
-    c.impls.push_back({name, [data, &x] { std::memcpy(data->data(), x.data(), sizeof(cd) * x.size()); }, run});
+    c.impls.push_back({name, [data, &x] { std::memcpy(data->data, x.data(), sizeof(cd) * x.size()); }, run});
   }
   add_fftw(c, x, sign, FFTW_ESTIMATE, "FFTW_ESTIMATE", 0, count);
   add_fftw(c, x, sign, FFTW_MEASURE, "FFTW_MEASURE", 0, count);
@@ -175,10 +185,11 @@ Case make_case_1d(const std::vector<cd>& x, int sign) {
 }
 
 struct Matrix {
-  Matrix(int rows_, int cols_) : data(static_cast<std::size_t>(rows_) * cols_), rows(static_cast<std::size_t>(rows_)) {
-    for (int r = 0; r < rows_; ++r) rows[static_cast<std::size_t>(r)] = reinterpret_cast<double*>(&data[static_cast<std::size_t>(r) * cols_]);
+  Matrix(int rows_, int cols_)
+      : data(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_)), rows(static_cast<std::size_t>(rows_)) {
+    for (int r = 0; r < rows_; ++r) rows[static_cast<std::size_t>(r)] = data.doubles() + 2 * static_cast<std::ptrdiff_t>(r) * cols_;
   }
-  std::vector<cd> data;
+  AlignedBuffer data;
   std::vector<double*> rows;
 };
 
@@ -198,7 +209,7 @@ Case make_case_2d(const std::vector<cd>& x, int big_n1, int big_n2, int sign) {
                                              tables->index.data(), tables->twiddle.data());
       };
     }
-    c.impls.push_back({name, [m, &x] { m->data = x; }, run});
+    c.impls.push_back({name, [m, &x] { std::memcpy(m->data.data, x.data(), sizeof(cd) * x.size()); }, run});
   }
   add_fftw(c, x, sign, FFTW_ESTIMATE, "FFTW_ESTIMATE", big_n1, big_n2);
   add_fftw(c, x, sign, FFTW_MEASURE, "FFTW_MEASURE", big_n1, big_n2);
