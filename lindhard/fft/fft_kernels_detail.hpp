@@ -869,7 +869,7 @@ LINDHARD_FFT_INLINE void split_quads(double* p, int l, const BlockFactors<V8>& w
   for (int j = 0; j < l; j += 16) {
     Parts<V8> z[4];
     for (int i = 0; i < 4; ++i) z[i] = load_split(p + j + i * l);
-    butterfly<D, F>(z, w, h);
+    butterfly<D, F>(z[0], z[1], z[2], z[3], w, h);
     for (int i = 0; i < 4; ++i) store_split(p + j + i * l, z[i]);
   }
 }
@@ -1314,7 +1314,7 @@ struct SplitUnit {
   static LINDHARD_FFT_INLINE void quad(double* const* r, int j, const Factors<D>& w, const Half& h) {
     Parts<V8> z[4];
     for (int i = 0; i < 4; ++i) z[i] = load(r[i] + j);
-    butterfly<D, F>(z, w, h);
+    butterfly<D, F>(z[0], z[1], z[2], z[3], w, h);
     for (int i = 0; i < 4; ++i) {
       if constexpr (Out) {
         interleave8(r[i] + j, z[i]);

@@ -397,28 +397,30 @@ LINDHARD_BUTTERFLY void radix2(C& z0, C& z1) {
 enum class Form { block0, block1, general };
 
 template <Direction D, Form F, bool Conj = false, class C, class Fs, class H>
-LINDHARD_BUTTERFLY void butterfly(C* z, const Fs& w, const H& h) {
+LINDHARD_BUTTERFLY void butterfly(C& z0, C& z1, C& z2, C& z3, const Fs& w, const H& h) {
   if constexpr (F == Form::block0) {
-    block0<D, Conj>(z[0], z[1], z[2], z[3]);
+    block0<D, Conj>(z0, z1, z2, z3);
   } else if constexpr (F == Form::block1) {
-    block1<D>(z[0], z[1], z[2], z[3], h);
+    block1<D>(z0, z1, z2, z3, h);
   } else {
-    general<D>(z[0], z[1], z[2], z[3], w);
+    general<D>(z0, z1, z2, z3, w);
   }
 }
 
 // The same butterflies on values in memory, ComplexOps<C>::step doubles at
-// each pointer.
-// No loop over the four: an unrolled array may stay in memory, values do not.
+// each pointer; four values, not an array, which may stay in memory.
 template <class C, Direction D, Form F, bool Conj = false, class Fs, class H>
 LINDHARD_BUTTERFLY void butterfly_at(double* p0, double* p1, double* p2, double* p3, const Fs& w, const H& h) {
   using Ops = ComplexOps<C>;
-  C z[4] = {Ops::load(p0), Ops::load(p1), Ops::load(p2), Ops::load(p3)};
-  butterfly<D, F, Conj>(z, w, h);
-  Ops::store(p0, z[0]);
-  Ops::store(p1, z[1]);
-  Ops::store(p2, z[2]);
-  Ops::store(p3, z[3]);
+  C z0 = Ops::load(p0);
+  C z1 = Ops::load(p1);
+  C z2 = Ops::load(p2);
+  C z3 = Ops::load(p3);
+  butterfly<D, F, Conj>(z0, z1, z2, z3, w, h);
+  Ops::store(p0, z0);
+  Ops::store(p1, z1);
+  Ops::store(p2, z2);
+  Ops::store(p3, z3);
 }
 
 template <class C, bool Conj = false>
