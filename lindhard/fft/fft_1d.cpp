@@ -42,11 +42,11 @@ inline int stages_before_last(int n, double* a, const double* w) {
 }  // namespace
 
 void radix4_first_stage(int n, double* a, const double* w) {
-  radix4_blocks<Parts<double>, positive>(a, 2, 0, n / 8, w);
+  radix4_blocks<ScalarUnit, positive>(a, 2, 0, n / 8, w);
 }
 
 void radix4_middle_stage(int n, int l, double* a, const double* w) {
-  radix4_blocks<Parts<double>, positive>(a, l, 0, n / (4 * l), w);
+  radix4_blocks<ScalarUnit, positive>(a, l, 0, n / (4 * l), w);
 }
 
 namespace {
@@ -54,7 +54,7 @@ namespace {
 // All stages; the last is radix-4 block 0 when 4*l = n, radix-2 when 2*l = n.
 template <bool Conj>
 void all_stages(int n, double* a, const double* w) {
-  last_stage<Parts<double>, Conj>(n, a, stages_before_last(n, a, w));
+  last_stage<ScalarUnit, positive, Conj>(n, a, stages_before_last(n, a, w));
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ void row_butterflies(int n1, int n2, double* const* a, const double* twiddle_tab
   for (int r = 0; r < n1; ++r) {
     double* const row = a[r];
     int l = 2;
-    for (; 2 * l < n2; l *= 4) radix4_blocks<Parts<double>, D>(row, l, 0, n2 / (4 * l), twiddle_table);
-    if (l < n2) last_stage<Parts<double>, false>(n2, row, l);
+    for (; 2 * l < n2; l *= 4) radix4_blocks<ScalarUnit, D>(row, l, 0, n2 / (4 * l), twiddle_table);
+    if (l < n2) last_stage<ScalarUnit, D, false>(n2, row, l);
   }
 }
 

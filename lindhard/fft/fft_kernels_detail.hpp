@@ -323,6 +323,9 @@ struct ComplexOps<Vec<2>> : InterleavedOps<2> {};
 template <>
 struct ComplexOps<Vec<4>> : InterleavedOps<4> {};
 
+template <int W>
+using VecUnit = ComplexUnit<Vec<W>>;
+
 // ---- Along a contiguous axis (complex_fft, and every row of complex_fft_2d)
 
 // The span-1 stage has one butterfly per block, each with factors of its
@@ -442,9 +445,9 @@ template <int W, Direction D>
 LINDHARD_FFT_INLINE void span1_stage(double* a, int b_begin, int b_end, const double* tw) {
   int b = b_begin;
   const int head = b_end < W ? b_end : W;  // blocks 0 and 1 and the first few general ones
-  for (; b < head; ++b) radix4_blocks<Vec<1>, D>(a, 2, b, b + 1, tw);
+  for (; b < head; ++b) radix4_blocks<VecUnit<1>, D>(a, 2, b, b + 1, tw);
   for (; b + W <= b_end; b += W) span1_blocks<W, D>(a + 8 * b, b, tw);
-  if (b < b_end) radix4_blocks<Vec<1>, D>(a, 2, b, b_end, tw);
+  if (b < b_end) radix4_blocks<VecUnit<1>, D>(a, 2, b, b_end, tw);
 }
 
 // A register of W values serves spans of at least W values (l >= 2W).
@@ -456,11 +459,11 @@ LINDHARD_FFT_INLINE void stage(double* a, int l, int b_begin, int b_end, const d
       return;
     }
     if (l < 2 * W) {
-      radix4_blocks<Vec<1>, D>(a, l, b_begin, b_end, tw);
+      radix4_blocks<VecUnit<1>, D>(a, l, b_begin, b_end, tw);
       return;
     }
   }
-  radix4_blocks<Vec<W>, D>(a, l, b_begin, b_end, tw);
+  radix4_blocks<VecUnit<W>, D>(a, l, b_begin, b_end, tw);
 }
 
 // Stages of span l = l_begin, 4 l_begin, ... below l_end over n doubles,
@@ -510,9 +513,9 @@ template <int W, bool Conj>
 LINDHARD_FFT_INLINE void butterflies_1d(int n, double* a, const double* tw) {
   const int l = stages_up_to<W, Direction::backward>(n, a, n / 4, tw);
   if (W > 1 && l < 2 * W) {
-    last_stage<Vec<1>, Conj>(n, a, l);
+    last_stage<VecUnit<1>, Direction::backward, Conj>(n, a, l);
   } else {
-    last_stage<Vec<W>, Conj>(n, a, l);
+    last_stage<VecUnit<W>, Direction::backward, Conj>(n, a, l);
   }
 }
 
@@ -862,34 +865,33 @@ LINDHARD_FFT_INLINE void split_first_pass(int n, double* a, const double* tw) {
   }
 }
 
-// The butterflies of one block of span l doubles in the split layout, all in
-// the block's form.
-template <Direction D, Form F>
-LINDHARD_FFT_INLINE void split_quads(double* p, int l, const BlockFactors<V8>& w, const V8& h) {
-  for (int j = 0; j < l; j += 16) {
-    Parts<V8> z[4];
-    for (int i = 0; i < 4; ++i) z[i] = load_split(p + j + i * l);
-    butterfly<D, F>(z[0], z[1], z[2], z[3], w, h);
-    for (int i = 0; i < 4; ++i) store_split(p + j + i * l, z[i]);
+// The split layout's unit: a group of eight values, split in place; In
+// splits interleaved values as it loads them, Out interleaves them as it
+// stores (the first and the last stage of a pass over a layout).
+template <bool In, bool Out>
+struct SplitUnit {
+  using Value = Parts<V8>;
+  static constexpr int step = 16;
+  static LINDHARD_FFT_INLINE Value load(const double* p) { return In ? deinterleave8(p) : load_split(p); }
+  static LINDHARD_FFT_INLINE void store(double* p, const Value& z) {
+    if constexpr (Out) {
+      interleave8(p, z);
+    } else {
+      store_split(p, z);
+    }
   }
-}
+  template <Direction>
+  static LINDHARD_FFT_INLINE BlockFactors<V8> factors(int b, const double* tw) {
+    return broadcast(block_factors(b, tw));
+  }
+  static LINDHARD_FFT_INLINE V8 half(const double* tw) { return splat<4>(tw[2]); }
+};
 
 // Blocks [b_begin, b_end) of the stage of span l doubles (l >= 32) in the
 // split layout.
 template <Direction D>
 LINDHARD_FFT_OUT_OF_LINE void split_stage(double* a, int l, int b_begin, int b_end, const double* tw) {
-  const BlockFactors<V8> none{};
-  const V8 h = splat<4>(tw[2]);
-  for (int b = b_begin; b < b_end; ++b) {
-    double* const p = a + 4 * l * b;
-    if (b == 0) {
-      split_quads<D, Form::block0>(p, l, none, h);
-    } else if (b == 1) {
-      split_quads<D, Form::block1>(p, l, none, h);
-    } else {
-      split_quads<D, Form::general>(p, l, broadcast(block_factors(b, tw)), h);
-    }
-  }
+  radix4_blocks<SplitUnit<false, false>, D>(a, l, b_begin, b_end, tw);
 }
 
 // N = 32 and N = 64 in registers. A register pair holds eight values; which
@@ -1183,24 +1185,7 @@ LINDHARD_FFT_OUT_OF_LINE void split_fft_blocks_of_64(double* a, const double* tw
 // from the split layout to interleaved values.
 template <Direction D, bool Conj>
 LINDHARD_FFT_OUT_OF_LINE void split_last_stage(double* a, int n, int l) {
-  if (4 * l == n) {
-    for (int j = 0; j < l; j += 16) {
-      Parts<V8> z0 = load_split(a + j), z1 = load_split(a + j + l);
-      Parts<V8> z2 = load_split(a + j + 2 * l), z3 = load_split(a + j + 3 * l);
-      block0<D, Conj>(z0, z1, z2, z3);
-      interleave8(a + j, z0);
-      interleave8(a + j + l, z1);
-      interleave8(a + j + 2 * l, z2);
-      interleave8(a + j + 3 * l, z3);
-    }
-  } else {
-    for (int j = 0; j < l; j += 16) {
-      Parts<V8> z0 = load_split(a + j), z1 = load_split(a + j + l);
-      radix2<Conj>(z0, z1);
-      interleave8(a + j, z0);
-      interleave8(a + j + l, z1);
-    }
-  }
+  last_stage<SplitUnit<false, true>, D, Conj>(n, a, l);
 }
 
 template <Direction D>
@@ -1244,7 +1229,7 @@ LINDHARD_FFT_INLINE void split_transform(int n, double* a, const double* tw) {
 template <int W>
 LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table, const double* tw) {
   if (n <= 4) {
-    if (n == 4) radix2_at<Vec<1>>(data, data + 2);
+    if (n == 4) radix2_at<VecUnit<1>>(data, data + 2);
     return;
   }
   if constexpr (W == 2) {
@@ -1287,52 +1272,16 @@ LINDHARD_FFT_INLINE void row_stages(int n2, double* row, const double* tw) {
   const int l = stages_up_to<W, D>(n2, row, n2 / 2, tw);
   if (l < n2) {
     if (W > 1 && l < 2 * W) {
-      last_stage<Vec<1>, false>(n2, row, l);
+      last_stage<VecUnit<1>, D, false>(n2, row, l);
     } else {
-      last_stage<Vec<W>, false>(n2, row, l);
+      last_stage<VecUnit<W>, D, false>(n2, row, l);
     }
   }
 }
 
 // Column stages in the split layout: a butterfly combines four rows eight
-// values at a time, all lanes sharing the factors of the block of rows. The
-// first stage splits the parts as it loads, the last interleaves them as it
-// stores; in between, the stripe stays split in place.
-template <bool In, bool Out>
-struct SplitUnit {
-  static constexpr int step = 16;
-  template <Direction>
-  using Factors = BlockFactors<V8>;
-  using Half = V8;
-  template <Direction D>
-  static LINDHARD_FFT_INLINE Factors<D> factors(int b, const double* tw) {
-    return broadcast(block_factors(b, tw));
-  }
-  static LINDHARD_FFT_INLINE Half half(const double* tw) { return splat<4>(tw[2]); }
-  static LINDHARD_FFT_INLINE Parts<V8> load(const double* p) { return In ? deinterleave8(p) : load_split(p); }
-  template <Direction D, Form F>
-  static LINDHARD_FFT_INLINE void quad(double* const* r, int j, const Factors<D>& w, const Half& h) {
-    Parts<V8> z[4];
-    for (int i = 0; i < 4; ++i) z[i] = load(r[i] + j);
-    butterfly<D, F>(z[0], z[1], z[2], z[3], w, h);
-    for (int i = 0; i < 4; ++i) {
-      if constexpr (Out) {
-        interleave8(r[i] + j, z[i]);
-      } else {
-        store_split(r[i] + j, z[i]);
-      }
-    }
-  }
-  // The radix-2 stage is always the last one: it interleaves.
-  static LINDHARD_FFT_INLINE void pair(double* r0, double* r1, int j) {
-    Parts<V8> z0 = load(r0 + j);
-    Parts<V8> z1 = load(r1 + j);
-    radix2(z0, z1);
-    interleave8(r0 + j, z0);
-    interleave8(r1 + j, z1);
-  }
-};
-
+// values at a time, all lanes sharing the factors of the block of rows; the
+// stripe stays split in place between its first stage and its last.
 template <Direction D, bool In, bool Out>
 LINDHARD_FFT_OUT_OF_LINE void split_column_stage(double* const* a, int n1, int span, int j0, int j1,
                                                  const double* tw) {
@@ -1395,7 +1344,7 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
     }
   }
   for (int j0 = 0; j0 < n2; j0 += stripe) {
-    column_stages_on<ComplexUnit<Vec<W>>, D>(n1, a, j0, j0 + stripe, tw);
+    column_stages_on<VecUnit<W>, D>(n1, a, j0, j0 + stripe, tw);
   }
 }
 

@@ -407,113 +407,114 @@ LINDHARD_BUTTERFLY void butterfly(C& z0, C& z1, C& z2, C& z3, const Fs& w, const
   }
 }
 
-// The same butterflies on values in memory, ComplexOps<C>::step doubles at
-// each pointer; four values, not an array, which may stay in memory.
-template <class C, Direction D, Form F, bool Conj = false, class Fs, class H>
+// ---- Stages over memory, written once
+//
+// A unit U is how a path holds in memory the values of a butterfly, at each
+// of its four places:
+//   U::Value                     the complex type in registers,
+//   U::step                      doubles of memory per Value,
+//   U::load(p), U::store(p, z)   a Value from p and back,
+//   U::factors<D>(b, tw)         a general block's factors, U::half(tw) the
+//                                h = cos(pi/4) of block 1.
+// The stages over blocks, the last stage and the column stages below run on
+// any unit; the butterflies of a stage are independent, so every unit may
+// take them in this order.
+//
+// The unit of a complex type held in memory as it is in registers (the plain
+// path, Parts<double>, and the interleaved registers).
+template <class C>
+struct ComplexUnit {
+  using Ops = ComplexOps<C>;
+  using Value = C;
+  static constexpr int step = Ops::step;
+  static LINDHARD_BUTTERFLY C load(const double* p) { return Ops::load(p); }
+  static LINDHARD_BUTTERFLY void store(double* p, const C& z) { Ops::store(p, z); }
+  template <Direction D>
+  static LINDHARD_BUTTERFLY auto factors(int b, const double* tw) {
+    return Ops::template factors<D>(b, tw);
+  }
+  static LINDHARD_BUTTERFLY auto half(const double* tw) { return Ops::half(tw); }
+};
+
+using ScalarUnit = ComplexUnit<Parts<double>>;
+
+// The butterflies on values in memory, one Value at each pointer; four
+// values, not an array, which may stay in memory.
+template <class U, Direction D, Form F, bool Conj = false, class Fs, class H>
 LINDHARD_BUTTERFLY void butterfly_at(double* p0, double* p1, double* p2, double* p3, const Fs& w, const H& h) {
-  using Ops = ComplexOps<C>;
-  C z0 = Ops::load(p0);
-  C z1 = Ops::load(p1);
-  C z2 = Ops::load(p2);
-  C z3 = Ops::load(p3);
+  using C = typename U::Value;
+  C z0 = U::load(p0);
+  C z1 = U::load(p1);
+  C z2 = U::load(p2);
+  C z3 = U::load(p3);
   butterfly<D, F, Conj>(z0, z1, z2, z3, w, h);
-  Ops::store(p0, z0);
-  Ops::store(p1, z1);
-  Ops::store(p2, z2);
-  Ops::store(p3, z3);
+  U::store(p0, z0);
+  U::store(p1, z1);
+  U::store(p2, z2);
+  U::store(p3, z3);
 }
 
-template <class C, bool Conj = false>
+template <class U, bool Conj = false>
 LINDHARD_BUTTERFLY void radix2_at(double* p0, double* p1) {
-  using Ops = ComplexOps<C>;
-  C z0 = Ops::load(p0);
-  C z1 = Ops::load(p1);
+  typename U::Value z0 = U::load(p0);
+  typename U::Value z1 = U::load(p1);
   radix2<Conj>(z0, z1);
-  Ops::store(p0, z0);
-  Ops::store(p1, z1);
+  U::store(p0, z0);
+  U::store(p1, z1);
 }
 
-// The last stage of a transform on n doubles in memory: block 0 of span
-// l = n/4, or radix-2 of span l = n/2.
-template <class C, bool Conj>
+// The last stage of a transform on n doubles: block 0 of span l = n/4, or
+// radix-2 of span l = n/2.
+template <class U, Direction D, bool Conj>
 LINDHARD_BUTTERFLY void last_stage(int n, double* a, int l) {
-  constexpr int step = ComplexOps<C>::step;
   if (4 * l == n) {
-    for (int j = 0; j < l; j += step) {
-      butterfly_at<C, Direction::backward, Form::block0, Conj>(a + j, a + j + l, a + j + 2 * l, a + j + 3 * l, 0, 0);
+    for (int j = 0; j < l; j += U::step) {
+      butterfly_at<U, D, Form::block0, Conj>(a + j, a + j + l, a + j + 2 * l, a + j + 3 * l, 0, 0);
     }
   } else {
-    for (int j = 0; j < l; j += step) radix2_at<C, Conj>(a + j, a + j + l);
+    for (int j = 0; j < l; j += U::step) radix2_at<U, Conj>(a + j, a + j + l);
   }
 }
 
 // Blocks [b_begin, b_end) of the radix-4 stage of span l doubles; block b
 // starts at a + 4*l*b, and block 0 and block 1 take their own forms.
-template <class C, Direction D>
+template <class U, Direction D>
 LINDHARD_BUTTERFLY void radix4_blocks(double* a, int l, int b_begin, int b_end, const double* tw) {
-  using Ops = ComplexOps<C>;
   for (int b = b_begin; b < b_end; ++b) {
     double* const p = a + 4 * l * b;
     if (b == 0) {
-      for (int j = 0; j < l; j += Ops::step) {
-        butterfly_at<C, D, Form::block0>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, 0, 0);
+      for (int j = 0; j < l; j += U::step) {
+        butterfly_at<U, D, Form::block0>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, 0, 0);
       }
     } else if (b == 1) {
-      const auto h = Ops::half(tw);
-      for (int j = 0; j < l; j += Ops::step) {
-        butterfly_at<C, D, Form::block1>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, 0, h);
+      const auto h = U::half(tw);
+      for (int j = 0; j < l; j += U::step) {
+        butterfly_at<U, D, Form::block1>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, 0, h);
       }
     } else {
-      const auto w = Ops::template factors<D>(b, tw);
-      for (int j = 0; j < l; j += Ops::step) {
-        butterfly_at<C, D, Form::general>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, w, 0);
+      const auto w = U::template factors<D>(b, tw);
+      for (int j = 0; j < l; j += U::step) {
+        butterfly_at<U, D, Form::general>(p + j, p + j + l, p + j + 2 * l, p + j + 3 * l, w, 0);
       }
     }
   }
 }
 
-// ---- The column stages of the two-dimensional transform, written once
+// ---- The column stages of the two-dimensional transform
 //
-// A unit U is how one path holds the values of a butterfly across four rows:
-// U::step doubles of each row per butterfly, U::Factors<D> the form of a
-// general block's factors and U::Half that of h = cos(pi/4) for block 1, and
-//   U::factors<D>(b, tw), U::half(tw),
-//   U::quad<D, F>(r, j, w, h)   the butterfly of form F on rows r[0..3] at j,
-//   U::pair(r0, r1, j)          the closing radix-2 step at j.
-// Each path instantiates the loops below with its own unit; the butterflies
-// of a stage are independent, so every unit may take them in this order.
-//
-// The unit of a complex type held in memory as it is in registers (the plain
-// form, Parts<double>, and the interleaved vector paths).
-template <class C>
-struct ComplexUnit {
-  using Ops = ComplexOps<C>;
-  static constexpr int step = Ops::step;
-  template <Direction D>
-  using Factors = decltype(Ops::template factors<D>(0, nullptr));
-  using Half = decltype(Ops::half(nullptr));
-  template <Direction D>
-  static LINDHARD_BUTTERFLY Factors<D> factors(int b, const double* tw) {
-    return Ops::template factors<D>(b, tw);
-  }
-  static LINDHARD_BUTTERFLY Half half(const double* tw) { return Ops::half(tw); }
-  template <Direction D, Form F>
-  static LINDHARD_BUTTERFLY void quad(double* const* r, int j, const Factors<D>& w, const Half& h) {
-    butterfly_at<C, D, F>(r[0] + j, r[1] + j, r[2] + j, r[3] + j, w, h);
-  }
-  static LINDHARD_BUTTERFLY void pair(double* r0, double* r1, int j) { radix2_at<C>(r0 + j, r1 + j); }
-};
-
-using ScalarUnit = ComplexUnit<Parts<double>>;
+// A butterfly across four rows takes U::step doubles of each row at the same
+// position j.
 
 // Butterflies of one block form on the rows first ... first + 4 span, span
 // rows apart, positions [j0, j1) of each row.
-template <class U, Direction D, Form F>
-LINDHARD_BUTTERFLY void column_block(double* const* a, int first, int span, int j0, int j1,
-                                     const typename U::template Factors<D>& w, const typename U::Half& h) {
+template <class U, Direction D, Form F, class Fs, class H>
+LINDHARD_BUTTERFLY void column_block(double* const* a, int first, int span, int j0, int j1, const Fs& w, const H& h) {
   for (int t = first; t < first + span; ++t) {
-    double* const r[4] = {a[t], a[t + span], a[t + 2 * span], a[t + 3 * span]};
-    for (int j = j0; j < j1; j += U::step) U::template quad<D, F>(r, j, w, h);
+    double* const r0 = a[t];
+    double* const r1 = a[t + span];
+    double* const r2 = a[t + 2 * span];
+    double* const r3 = a[t + 3 * span];
+    for (int j = j0; j < j1; j += U::step) butterfly_at<U, D, F>(r0 + j, r1 + j, r2 + j, r3 + j, w, h);
   }
 }
 
@@ -521,11 +522,12 @@ LINDHARD_BUTTERFLY void column_block(double* const* a, int first, int span, int 
 // the block of rows alone.
 template <class U, Direction D>
 LINDHARD_BUTTERFLY void column_stage(double* const* a, int n1, int span, int j0, int j1, const double* tw) {
-  using Factors = typename U::template Factors<D>;
+  using Factors = decltype(U::template factors<D>(0, tw));
+  using Half = decltype(U::half(tw));
   // Block 1's factor is read only where there is a block 1: a stage of one
   // block (n1 = 4 span) may come with an empty table.
   const int blocks = n1 / (4 * span);
-  const typename U::Half h = blocks > 1 ? U::half(tw) : typename U::Half{};
+  const Half h = blocks > 1 ? U::half(tw) : Half{};
   for (int b = 0; b < blocks; ++b) {
     const int first = 4 * span * b;
     if (b == 0) {
@@ -542,7 +544,7 @@ LINDHARD_BUTTERFLY void column_stage(double* const* a, int n1, int span, int j0,
 template <class U>
 LINDHARD_BUTTERFLY void column_radix2(double* const* a, int span, int j0, int j1) {
   for (int t = 0; t < span; ++t) {
-    for (int j = j0; j < j1; j += U::step) U::pair(a[t], a[t + span], j);
+    for (int j = j0; j < j1; j += U::step) radix2_at<U>(a[t] + j, a[t + span] + j);
   }
 }
 
