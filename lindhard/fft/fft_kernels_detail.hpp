@@ -1355,18 +1355,15 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
 // them. For the row stages a register holds rows 2p and 2p + 1 of one column,
 // so that a butterfly along the rows is one across registers; 2 x 2
 // transposes then give registers of two neighbouring columns of one row for
-// the column stages. Each stage is the plain one: block 0 on values 0-3,
-// block 1 on values 4-7, then radix-2 on (k, k + 4).
-template <Direction D>
-LINDHARD_FFT_INLINE void stages_of_8(Vec<2>* z, int stride, const Vec<2>& h) {
+// the column stages.
+// The eight-value transform of both 8 x 8 kernels on z[0], z[stride], ...
+// z[7 stride], in either layout: block 0 on values 0-3, block 1 on values
+// 4-7, then radix-2 on (k, k + 4).
+template <Direction D, class C, class H>
+LINDHARD_FFT_INLINE void stages_of_8(C* z, int stride, const H& h) {
   block0<D>(z[0], z[stride], z[2 * stride], z[3 * stride]);
   block1<D>(z[4 * stride], z[5 * stride], z[6 * stride], z[7 * stride], h);
-  for (int k = 0; k < 4; ++k) {
-    const Vec<2> u = z[k * stride];
-    const Vec<2> v = z[(k + 4) * stride];
-    z[k * stride] = u + v;
-    z[(k + 4) * stride] = u - v;
-  }
+  for (int k = 0; k < 4; ++k) radix2(z[k * stride], z[(k + 4) * stride]);
 }
 
 template <Direction D>
@@ -1402,15 +1399,7 @@ LINDHARD_FFT_INLINE void fft_8x8(double* const* a, int* offsets, const double* t
 // 8 x 8 values in the split layout: register r holds row r, lane c column
 // c, the loads doing both permutations (row rev3(r), lanes in the order
 // rev3(c)). The row stages need the columns in the register index, so an
-// 8 x 8 transpose goes before them and another one after; each stage is the
-// plain one: block 0 on registers 0-3, block 1 on 4-7, then radix-2 on
-// (k, k + 4).
-template <Direction D>
-LINDHARD_FFT_INLINE void stages_of_8_split(Parts<V8>* z, const V8& h) {
-  block0<D>(z[0], z[1], z[2], z[3]);
-  block1<D>(z[4], z[5], z[6], z[7], h);
-  for (int k = 0; k < 4; ++k) radix2(z[k], z[k + 4]);
-}
+// 8 x 8 transpose goes before them and another one after.
 
 LINDHARD_FFT_INLINE void transpose8(Parts<V8>* z) {
   V8 re[8];
@@ -1437,9 +1426,9 @@ LINDHARD_FFT_OUT_OF_LINE void split_fft_8x8(double* const* a, int* offsets, cons
   }
   const V8 h = splat<4>(tw[2]);
   transpose8(z);
-  stages_of_8_split<D>(z, h);
+  stages_of_8<D>(z, 1, h);
   transpose8(z);
-  stages_of_8_split<D>(z, h);
+  stages_of_8<D>(z, 1, h);
   for (int r = 0; r < 8; ++r) interleave8(a[r], z[r]);
 }
 
