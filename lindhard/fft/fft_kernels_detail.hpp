@@ -251,6 +251,7 @@ LINDHARD_FFT_INLINE VecFactors<W, D> block_factors_for(int b, const double* tw) 
 template <int W>
 struct InterleavedOps {
   using C = Vec<W>;
+  using Value = C;
   static constexpr int step = 2 * W;
   static LINDHARD_FFT_INLINE C load(const double* p) { return detail::load<W>(p); }
   static LINDHARD_FFT_INLINE void store(double* p, const C& z) { detail::store<W>(p, z); }
@@ -324,7 +325,7 @@ template <>
 struct ComplexOps<Vec<4>> : InterleavedOps<4> {};
 
 template <int W>
-using VecUnit = ComplexUnit<Vec<W>>;
+using VecUnit = ComplexOps<Vec<W>>;
 
 // ---- Along a contiguous axis (complex_fft, and every row of complex_fft_2d)
 

@@ -71,8 +71,9 @@ struct ScalarExchange {
 // For a fixed k the partners offsets[j] + 2k lie a power of two apart and
 // fall into a few cache sets, which thrash once there are more of them than
 // ways; taking (k, j) in tiles of 4 x 4 uses every cache line on both sides
-// fully (4 values of 16 bytes) while it is held. An array that fits the level-1 cache has nothing to
-// thrash, and there the plain order is the cheaper loop.
+// fully (4 values of 16 bytes) while it is held. An array that fits the
+// level-1 cache has nothing to thrash, and there the plain order is the
+// cheaper loop.
 constexpr int reversal_tile = 4;
 constexpr int reversal_tiling_doubles = 1 << 11;  // 16 KiB
 
@@ -236,7 +237,8 @@ struct Rotations {
 };
 
 // A path's complex arithmetic, specialised for each complex type:
-//   load(p), store(p, z)             step doubles at p (memory layouts only)
+//   Value, step, load(p), store(p, z)  the type, and step doubles at p in
+//                                      memory (where memory holds it as is)
 //   conj(z)                          the imaginary parts negated
 //   rotations(x1, x3)                x1 + i x3 and x1 - i x3
 //   times<D, K>(d, w)                d w_K (D backward), d conj(w_K) (forward)
@@ -251,6 +253,7 @@ struct ComplexOps;
 template <class R>
 struct ComplexOps<Parts<R>> {
   using C = Parts<R>;
+  using Value = C;
   static constexpr int step = 2;
   static LINDHARD_BUTTERFLY C load(const double* p) { return {p[0], p[1]}; }
   static LINDHARD_BUTTERFLY void store(double* p, const C& z) {
@@ -420,23 +423,9 @@ LINDHARD_BUTTERFLY void butterfly(C& z0, C& z1, C& z2, C& z3, const Fs& w, const
 // any unit; the butterflies of a stage are independent, so every unit may
 // take them in this order.
 //
-// The unit of a complex type held in memory as it is in registers (the plain
-// path, Parts<double>, and the interleaved registers).
-template <class C>
-struct ComplexUnit {
-  using Ops = ComplexOps<C>;
-  using Value = C;
-  static constexpr int step = Ops::step;
-  static LINDHARD_BUTTERFLY C load(const double* p) { return Ops::load(p); }
-  static LINDHARD_BUTTERFLY void store(double* p, const C& z) { Ops::store(p, z); }
-  template <Direction D>
-  static LINDHARD_BUTTERFLY auto factors(int b, const double* tw) {
-    return Ops::template factors<D>(b, tw);
-  }
-  static LINDHARD_BUTTERFLY auto half(const double* tw) { return Ops::half(tw); }
-};
-
-using ScalarUnit = ComplexUnit<Parts<double>>;
+// A complex type held in memory as it is in registers is its own unit: its
+// ComplexOps (the plain path, Parts<double>, and the interleaved registers).
+using ScalarUnit = ComplexOps<Parts<double>>;
 
 // The butterflies on values in memory, one Value at each pointer; four
 // values, not an array, which may stay in memory.
