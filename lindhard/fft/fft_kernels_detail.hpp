@@ -49,6 +49,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_2d_detail.hpp>
 #include <lindhard/fft/fft_detail.hpp>
@@ -586,11 +590,11 @@ LINDHARD_FFT_INLINE void fft_16(double* data, int* offsets, const double* tw) {
 // Between the first pass and the last stage the array stays in that layout,
 // in place: the group of positions 8G ... 8G+7 keeps its real parts in
 // doubles 16G ... 16G+7 and its imaginary parts in 16G+8 ... 16G+15.
-//  - The first pass takes eight neighbouring blocks of 16 values (128
-//    values) and runs the span-1 and span-4 stages as one radix-16 block per
-//    lane, moving between the layouts with 8 x 8 transposes; the factors of
-//    eight neighbouring blocks are neighbours in the table, so they arrive by
-//    the same transposes.
+//  - The first pass (from 2048 values) runs the span-1 and span-4 stages
+//    with the lanes on the three high bits of the position instead, where
+//    the permutation is a load of eight neighbouring values, and moves the
+//    lanes to the low bits with 8 x 8 transposes on the way out (see "The
+//    first pass" below).
 //  - The stages of span 16 values and more have one factor per block, shared
 //    by all lanes, and need no shuffle at all.
 //  - The last stage interleaves the parts again on the way out.
@@ -662,15 +666,7 @@ LINDHARD_FFT_INLINE BlockFactors<V8> broadcast(const BlockFactors<double>& f) {
   return {splat<4>(f.w1r), splat<4>(f.w1i), splat<4>(f.w2r), splat<4>(f.w2i), splat<4>(f.w3r), splat<4>(f.w3i)};
 }
 
-// The first pass takes the input in natural order, so that the permutation
-// costs no pass of its own. With M = N/16, block B of 16 values of the
-// permuted array holds value k = x[rev4(k) M + rev_M(B)]: seen as 16 rows of
-// M values (row r = x[r M ...]), column j feeds block rev_M(j). A group c of
-// eight neighbouring columns 8c ... 8c+7 therefore loads as 16 rows of eight
-// neighbouring values, one register pair per value k, and lane g runs block
-// B_g = rev_M(8c + g) = rev_C(c) + rev3(g) C (C = M/8 groups). Row r of the
-// group starts at src + r * stride (doubles). Conj conjugates the input on
-// the way in, as conj_bit_reverse does.
+// k with its low `bits` bits in reverse order.
 constexpr int reverse_bits(int k, int bits) {
   int r = 0;
   for (int i = 0; i < bits; ++i) r |= ((k >> i) & 1) << (bits - 1 - i);
@@ -689,180 +685,6 @@ template <int W>
 LINDHARD_FFT_INLINE void select_lanes(int lanes, const Parts<Vec<W>>* from, Parts<Vec<W>>* const* to) {
   for (int i = 0; i < 4; ++i) {
     *to[i] = {select_lanes<W>(lanes, from[i].re, to[i]->re), select_lanes<W>(lanes, from[i].im, to[i]->im)};
-  }
-}
-
-// Blocks 0 and 1 of either stage have plain forms of their own: in the group
-// that holds them (Special), lane0 is the lane of block B = 0 (span-1 blocks 0
-// and 1) and lane1 that of B = 1; those lanes take the special forms, computed
-// on all lanes and selected.
-template <Direction D, bool Conj, bool Special>
-LINDHARD_FFT_OUT_OF_LINE void split_first_group(const double* src, int stride, double* a, int c_count, int rev_c,
-                                                const double* tw, int lane0 = -1, int lane1 = -1) {
-  int block[8];
-  for (int g = 0; g < 8; ++g) block[g] = rev_c + reverse_3_bits(g) * c_count;
-  // The factors go through the stack once, in the order they are used, so
-  // that the sixteen values (32 registers) are all that stays in registers.
-  // Span 4: block B_g's factors as block_factors reads them, lane by lane.
-  alignas(64) double w[4][8];
-  for (int g = 0; g < 8; ++g) {
-    const int b = block[g];
-    w[0][g] = tw[2 * b];
-    w[1][g] = tw[2 * b + 1];
-    if (b % 2 == 0) {
-      w[2][g] = tw[b];
-      w[3][g] = tw[b + 1];
-    } else {
-      w[2][g] = -tw[b];
-      w[3][g] = tw[b - 1];
-    }
-  }
-  // Span 1: block 4B + s. Row c of t1 is double 8B + c of the table (pairs
-  // 4B ... 4B+3), row c of t2 double 4B + c.
-  alignas(64) V8 t[12];
-  {
-    V8 t1[8];
-    V8 t2[8];
-    for (int g = 0; g < 8; ++g) {
-      t1[g] = load8(tw + 8 * block[g]);
-      t2[g] = load8(tw + 4 * block[g]);
-    }
-    transpose8(t1);
-    transpose8(t2);
-    for (int i = 0; i < 8; ++i) t[i] = t1[i];
-    for (int i = 0; i < 4; ++i) t[8 + i] = t2[i];
-  }
-  const V8 two = splat<4>(2.0);
-  [[maybe_unused]] const V8 h = splat<4>(tw[2]);
-
-  // Span 1: block 4B + s takes values 4s ... 4s+3.
-  Parts<V8> v[16];
-  for (int s = 0; s < 4; ++s) {
-    for (int k = 4 * s; k < 4 * s + 4; ++k) {
-      v[k] = deinterleave8(src + reverse_4_bits(k) * stride);
-      if constexpr (Conj) v[k].im = conjugated_part(v[k].im);
-    }
-    BlockFactors<V8> f;
-    f.w1r = t[2 * s];
-    f.w1i = t[2 * s + 1];
-    if (s % 2 == 0) {
-      f.w2r = t[8 + s];
-      f.w2i = t[8 + s + 1];
-    } else {
-      f.w2r = -t[8 + s];
-      f.w2i = t[8 + s - 1];
-    }
-    derive_third_factor(f, two);
-    Parts<V8>* const z[4] = {&v[4 * s], &v[4 * s + 1], &v[4 * s + 2], &v[4 * s + 3]};
-    if constexpr (Special) {
-      if (s < 2 && lane0 >= 0) {
-        Parts<V8> y[4] = {*z[0], *z[1], *z[2], *z[3]};
-        if (s == 0) {
-          block0<D>(y[0], y[1], y[2], y[3]);
-        } else {
-          block1<D>(y[0], y[1], y[2], y[3], h);
-        }
-        general<D>(*z[0], *z[1], *z[2], *z[3], f);
-        select_lanes<4>(1 << lane0, y, z);
-        continue;
-      }
-    }
-    general<D>(*z[0], *z[1], *z[2], *z[3], f);
-  }
-
-  // Span 4: block B takes values j, j+4, j+8, j+12.
-  {
-    BlockFactors<V8> f;
-    f.w1r = load8(w[0]);
-    f.w1i = load8(w[1]);
-    f.w2r = load8(w[2]);
-    f.w2i = load8(w[3]);
-    derive_third_factor(f, two);
-    for (int j = 0; j < 4; ++j) {
-      Parts<V8>* const z[4] = {&v[j], &v[j + 4], &v[j + 8], &v[j + 12]};
-      if constexpr (Special) {
-        Parts<V8> y0[4] = {*z[0], *z[1], *z[2], *z[3]};
-        Parts<V8> y1[4] = {*z[0], *z[1], *z[2], *z[3]};
-        if (lane0 >= 0) block0<D>(y0[0], y0[1], y0[2], y0[3]);
-        if (lane1 >= 0) block1<D>(y1[0], y1[1], y1[2], y1[3], h);
-        general<D>(*z[0], *z[1], *z[2], *z[3], f);
-        if (lane0 >= 0) select_lanes<4>(1 << lane0, y0, z);
-        if (lane1 >= 0) select_lanes<4>(1 << lane1, y1, z);
-      } else {
-        general<D>(*z[0], *z[1], *z[2], *z[3], f);
-      }
-    }
-  }
-
-  // Block B_g, values 16 B_g ... 16 B_g + 15, is split groups 2 B_g and 2 B_g + 1.
-  for (int half = 0; half < 2; ++half) {
-    V8 re[8];
-    V8 im[8];
-    for (int k = 0; k < 8; ++k) {
-      re[k] = v[8 * half + k].re;
-      im[k] = v[8 * half + k].im;
-    }
-    transpose8(re);
-    transpose8(im);
-    for (int g = 0; g < 8; ++g) {
-      double* const out = a + 32 * block[g] + 16 * half;
-      store8(out, re[g]);
-      store8(out + 8, im[g]);
-    }
-  }
-}
-
-// Group c of the first pass from src, with the special lanes where they are:
-// B = 0 is lane 0 of group 0, B = 1 lane 0 of group C/2.
-template <Direction D, bool Conj>
-LINDHARD_FFT_INLINE void split_first_group_at(const double* src, int stride, double* a, int c, int c_count, int c_bits,
-                                              const double* tw) {
-  const int rev_c = reverse_bits(c, c_bits);
-  if (rev_c <= 1) {
-    split_first_group<D, Conj, true>(src, stride, a, c_count, rev_c, tw, rev_c == 0 ? 0 : -1, rev_c == 1 ? 0 : -1);
-  } else {
-    split_first_group<D, Conj, false>(src, stride, a, c_count, rev_c, tw);
-  }
-}
-
-// The whole first pass, in place: from natural order and interleaved to the
-// span-1 and span-4 stages done, in the split layout (n >= 4096 doubles, so
-// at least eight units).
-// In place: pairing the groups as units u of two (columns 16u ... 16u+15),
-// unit u writes exactly where unit rev(u) reads, so a unit and its partner
-// run together, the partner's inputs copied aside first (a unit that is its
-// own partner is copied and run from the copy).
-template <Direction D, bool Conj>
-LINDHARD_FFT_INLINE void split_first_pass(int n, double* a, const double* tw) {
-  const int m = n / 32;  // values per row
-  const int c_count = m / 8;
-  int c_bits = 0;
-  while ((1 << c_bits) < c_count) ++c_bits;
-
-  alignas(64) double saved[2 * 16 * 16];  // one unit: 2 groups x 16 rows x 8 values
-  const auto save_unit = [&](int u) {
-    for (int e = 0; e < 2; ++e) {
-      for (int r = 0; r < 16; ++r) std::memcpy(saved + (16 * e + r) * 16, a + 2 * (r * m + 8 * (2 * u + e)), 16 * sizeof(double));
-    }
-  };
-  const auto run_saved_unit = [&](int u) {
-    for (int e = 0; e < 2; ++e) {
-      split_first_group_at<D, Conj>(saved + 256 * e, 16, a, 2 * u + e, c_count, c_bits, tw);
-    }
-  };
-  const int units = c_count / 2;
-  const int u_bits = c_bits - 1;
-  for (int u = 0; u < units; ++u) {
-    const int partner = reverse_bits(u, u_bits);
-    if (partner < u) continue;
-    save_unit(partner);
-    if (partner != u) {
-      for (int e = 0; e < 2; ++e) {
-        const int c = 2 * u + e;
-        split_first_group_at<D, Conj>(a + 16 * c, 2 * m, a, c, c_count, c_bits, tw);
-      }
-    }
-    run_saved_unit(partner);
   }
 }
 
@@ -1196,7 +1018,194 @@ struct SplitStage {
   }
 };
 
-// The permutation and every stage of a transform of n >= 4096 doubles, D
+// ---- The first pass: the lanes on the high bits
+//
+// The span-1 and span-4 stages of a transform of N >= 256 values (V = N/8
+// registers), before the stages of the split layout. Lane l of register m
+// holds position m + V l of the permuted array: the three high bits of the
+// position pick the lane, so these two stages (position bits 0 to 3) run
+// across registers, one butterfly per lane and no shuffle in it; only their
+// factors differ from lane to lane (block g + l G of a stage with G blocks
+// per lane), gathered once per block. The permutation costs nothing extra,
+// register m being the eight neighbouring values from 8 rev(m) on in the lane
+// order rev3; one 8 x 8 transpose per eight registers then moves the lanes to
+// the three low bits, the split layout, on the way out.
+
+// Eight doubles base[index[g]], lane g.
+LINDHARD_FFT_INLINE V8 gather8(const double* base, const std::int32_t* index) {
+#if defined(__AVX512F__)
+  __m256i i;
+  std::memcpy(&i, index, sizeof i);
+  // The masked form: the plain one starts from an undefined register, which
+  // GCC 12 reports as uninitialised.
+  return (V8)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, i, base, 8);
+#else
+  return V8{base[index[0]], base[index[1]], base[index[2]], base[index[3]],
+            base[index[4]], base[index[5]], base[index[6]], base[index[7]]};
+#endif
+}
+
+// Where lane l's block g + l G lies in the table, relative to block g's.
+struct LaneStrides {
+  alignas(32) std::int32_t pairs[8];    // 2 l G doubles: w1, pair b
+  alignas(32) std::int32_t doubles[8];  // l G doubles: w2, from pair b/2
+};
+
+LINDHARD_FFT_INLINE LaneStrides lane_strides(int G) {
+  LaneStrides s;
+  for (int l = 0; l < 8; ++l) {
+    s.pairs[l] = 2 * l * G;
+    s.doubles[l] = l * G;
+  }
+  return s;
+}
+
+// The factors of blocks g + l G, lane by lane as block_factors reads them;
+// G is even, so every lane's block has the parity of g.
+LINDHARD_FFT_INLINE BlockFactors<V8> lane_factors(int g, const LaneStrides& s, const double* tw) {
+  BlockFactors<V8> f;
+  f.w1r = gather8(tw + 2 * g, s.pairs);
+  f.w1i = gather8(tw + 2 * g + 1, s.pairs);
+  if (g % 2 == 0) {
+    f.w2r = gather8(tw + g, s.doubles);
+    f.w2i = gather8(tw + g + 1, s.doubles);
+  } else {
+    f.w2r = negate<4, true, true>(gather8(tw + g, s.doubles));
+    f.w2i = gather8(tw + g - 1, s.doubles);
+  }
+  derive_third_factor(f, splat<4>(2.0));
+  return f;
+}
+
+// The butterfly of blocks g + l G. Block 0 (lane 0 of g = 0) and block 1
+// (lane 0 of g = 1) take their own forms, computed on all lanes, and lane 0
+// is taken from them; Special says whether g may be 0 or 1.
+template <Direction D, bool Special>
+LINDHARD_FFT_INLINE void lane_butterfly(Parts<V8>& z0, Parts<V8>& z1, Parts<V8>& z2, Parts<V8>& z3, int g,
+                                        const BlockFactors<V8>& f, const double* tw) {
+  if (!Special || g > 1) {
+    general<D>(z0, z1, z2, z3, f);
+    return;
+  }
+  Parts<V8> y[4] = {z0, z1, z2, z3};
+  if (g == 0) {
+    block0<D>(y[0], y[1], y[2], y[3]);
+  } else {
+    block1<D>(y[0], y[1], y[2], y[3], splat<4>(tw[2]));
+  }
+  general<D>(z0, z1, z2, z3, f);
+  Parts<V8>* const to[4] = {&z0, &z1, &z2, &z3};
+  select_lanes<4>(1, y, to);
+}
+
+// The pass goes unit by unit, unit u being registers 16u ... 16u + 15 (Q =
+// V/16 units, Q >= 2). Slot s is the 128 bytes of a that hold the values
+// from 8s on; write s = rho + Q kappa (rho < Q).
+//  - The span-1 stage of unit u reads register 16u + 4j + t (blocks 4u + j
+//    + l V/4) from slot rev(16u + 4j + t) = rev_Q(u) + Q rev2(j) +
+//    4Q rev2(t): residue rho = rev_Q(u), every kappa.
+//  - Its span-4 stage (blocks u + l Q) and transposes write the eight
+//    registers from 16u + 8e on as slots 2u + e + (V/8) l: residues 2u and
+//    2u + 1 mod Q, the kappa of one parity.
+// So units u and u + Q/2 with u = rev_Q(2k) read residues 2k and 2k + 1 and
+// write residues 2 rev(k) and 2 rev(k) + 1, rev over log2 Q - 1 bits being
+// an involution: the units of k and of rev(k) together read exactly the
+// slots they write, and run in place, all their reads (the span-1 stage,
+// into a buffer of four units, 8 KiB) before any write.
+struct FirstPass {
+  int v;       // registers
+  int q;       // units
+  int q_bits;  // log2 q
+  LaneStrides span1;
+  LaneStrides span4;
+};
+
+// The span-1 stage of unit u, from the slots of a into z.
+template <Direction D, bool Conj, bool Special>
+LINDHARD_FFT_INLINE void unit_span1(const double* a, Parts<V8>* z, int u, const FirstPass& p, const double* tw) {
+  const int rho = reverse_bits(u, p.q_bits);
+  for (int j = 0; j < 4; ++j) {
+    Parts<V8> y[4];
+    for (int t = 0; t < 4; ++t) {
+      const double* const at = a + 16 * (rho + p.q * (reverse_2_bits(j) + 4 * reverse_2_bits(t)));
+      const V8 lo = load8(at);
+      const V8 hi = load8(at + 8);
+      y[t] = {__builtin_shufflevector(lo, hi, 0, 8, 4, 12, 2, 10, 6, 14), __builtin_shufflevector(lo, hi, 1, 9, 5, 13, 3, 11, 7, 15)};
+      if constexpr (Conj) y[t].im = conjugated_part(y[t].im);
+    }
+    const int g = 4 * u + j;
+    lane_butterfly<D, Special>(y[0], y[1], y[2], y[3], g, lane_factors(g, p.span1, tw), tw);
+    for (int t = 0; t < 4; ++t) z[4 * j + t] = y[t];
+  }
+}
+
+// The span-4 stage of unit u on z, then into the split layout in a: the
+// eight registers from 16u + 8e on, transposed, hold positions
+// 8 (2u + e + l V/8) ... + 7, lane l's register in its lanes.
+template <Direction D, bool Special>
+LINDHARD_FFT_INLINE void unit_span4(const Parts<V8>* z, double* a, int u, const FirstPass& p, const double* tw) {
+  const BlockFactors<V8> f = lane_factors(u, p.span4, tw);
+  V8 re[16];
+  V8 im[16];
+  for (int j = 0; j < 4; ++j) {
+    Parts<V8> y[4];
+    for (int t = 0; t < 4; ++t) y[t] = z[j + 4 * t];
+    lane_butterfly<D, Special>(y[0], y[1], y[2], y[3], u, f, tw);
+    for (int t = 0; t < 4; ++t) {
+      re[j + 4 * t] = y[t].re;
+      im[j + 4 * t] = y[t].im;
+    }
+  }
+  const int rows = p.v / 8;
+  for (int e = 0; e < 2; ++e) {
+    transpose8(re + 8 * e);
+    transpose8(im + 8 * e);
+    for (int l = 0; l < 8; ++l) {
+      double* const out = a + 16 * (2 * u + e + rows * l);
+      store8(out, re[8 * e + l]);
+      store8(out + 8, im[8 * e + l]);
+    }
+  }
+}
+
+// Units that read the slots they write, together; blocks 0 and 1 of either
+// stage lie in units 0 and 1 (Special).
+template <Direction D, bool Conj, bool Special>
+LINDHARD_FFT_OUT_OF_LINE void first_pass_units(double* a, const int* units, int count, const FirstPass& p,
+                                               const double* tw) {
+  alignas(64) Parts<V8> z[4][16];
+  for (int i = 0; i < count; ++i) unit_span1<D, Conj, Special>(a, z[i], units[i], p, tw);
+  for (int i = 0; i < count; ++i) unit_span4<D, Special>(z[i], a, units[i], p, tw);
+}
+
+// The whole first pass, in place: from natural order and interleaved to the
+// span-1 and span-4 stages done, in the split layout (n >= 512 doubles).
+template <Direction D, bool Conj>
+LINDHARD_FFT_INLINE void split_first_pass(int n, double* a, const double* tw) {
+  FirstPass p;
+  p.v = n / 16;
+  p.q = p.v / 16;
+  p.q_bits = 0;
+  while ((1 << p.q_bits) < p.q) ++p.q_bits;
+  p.span1 = lane_strides(p.v / 4);
+  p.span4 = lane_strides(p.q);
+  const int half = p.q / 2;
+  for (int k = 0; k < half; ++k) {
+    const int partner = reverse_bits(k, p.q_bits - 1);
+    if (partner < k) continue;
+    const int u = reverse_bits(2 * k, p.q_bits);
+    const int w = reverse_bits(2 * partner, p.q_bits);
+    const int units[4] = {u, u + half, w, w + half};
+    const int count = partner == k ? 2 : 4;
+    if (u <= 1 || w <= 1) {
+      first_pass_units<D, Conj, true>(a, units, count, p, tw);
+    } else {
+      first_pass_units<D, Conj, false>(a, units, count, p, tw);
+    }
+  }
+}
+
+// The permutation and every stage of a transform of n >= 512 doubles, D
 // being the direction of the factors and Conj conjugating the input and the
 // results (see radix4_detail.hpp): the first pass (spans 1 and 4), the
 // stages from span 16 (l = 32 doubles) depth first, and the last.
