@@ -1120,10 +1120,23 @@ struct FirstPass {
   LaneStrides span4;
 };
 
-// The span-1 stage of unit u, from the slots of a into z.
+// The span-1 stage of unit u, from the slots of a into z. Lane l's blocks
+// 4u + j + l G (G = V/4) of the four groups j are neighbours in the table,
+// so their factors arrive by one load per lane and a transpose: w1 from
+// pairs 4u + l G ..., w2 from doubles 4u + l G ... (the parity of the block
+// is that of j).
 template <Direction D, bool Conj, bool Special>
 LINDHARD_FFT_INLINE void unit_span1(const double* a, Parts<V8>* z, int u, const FirstPass& p, const double* tw) {
   const int rho = reverse_bits(u, p.q_bits);
+  const int G = p.v / 4;
+  V8 w1[8];
+  V8 w2[8];
+  for (int l = 0; l < 8; ++l) {
+    w1[l] = load8(tw + 2 * (4 * u + l * G));
+    w2[l] = load8(tw + 4 * u + l * G);
+  }
+  transpose8(w1);
+  transpose8(w2);
   for (int j = 0; j < 4; ++j) {
     Parts<V8> y[4];
     for (int t = 0; t < 4; ++t) {
@@ -1133,8 +1146,18 @@ LINDHARD_FFT_INLINE void unit_span1(const double* a, Parts<V8>* z, int u, const 
       y[t] = {__builtin_shufflevector(lo, hi, 0, 8, 4, 12, 2, 10, 6, 14), __builtin_shufflevector(lo, hi, 1, 9, 5, 13, 3, 11, 7, 15)};
       if constexpr (Conj) y[t].im = conjugated_part(y[t].im);
     }
-    const int g = 4 * u + j;
-    lane_butterfly<D, Special>(y[0], y[1], y[2], y[3], g, lane_factors(g, p.span1, tw), tw);
+    BlockFactors<V8> f;
+    f.w1r = w1[2 * j];
+    f.w1i = w1[2 * j + 1];
+    if (j % 2 == 0) {
+      f.w2r = w2[j];
+      f.w2i = w2[j + 1];
+    } else {
+      f.w2r = negate<4, true, true>(w2[j]);
+      f.w2i = w2[j - 1];
+    }
+    derive_third_factor(f, splat<4>(2.0));
+    lane_butterfly<D, Special>(y[0], y[1], y[2], y[3], 4 * u + j, f, tw);
     for (int t = 0; t < 4; ++t) z[4 * j + t] = y[t];
   }
 }
