@@ -1259,6 +1259,19 @@ LINDHARD_FFT_INLINE void split_transform(int n, double* a, const double* tw) {
   }
 }
 
+// The permutation (conjugating with Conj) and the stages in interleaved
+// registers, out of line: the small transforms keep their code apart from
+// the dispatch and the other kernels.
+template <int W, bool Conj>
+LINDHARD_FFT_OUT_OF_LINE void interleaved_fft_1d(int n, double* data, int* offsets, const double* tw) {
+  if constexpr (Conj) {
+    conj_bit_reverse_tiled(n, offsets, data);
+  } else {
+    bit_reverse_tiled(n, offsets, data);
+  }
+  butterflies_1d<W, Conj>(n, data, tw);
+}
+
 template <int W>
 LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table, const double* tw) {
   if (n <= 4) {
@@ -1288,11 +1301,9 @@ LINDHARD_FFT_INLINE void fft_1d(int n, int sign, double* data, int* index_table,
     }
   }
   if (sign >= 0) {
-    bit_reverse_tiled(n, index_table + 2, data);
-    butterflies_1d<W, false>(n, data, tw);
+    interleaved_fft_1d<W, false>(n, data, index_table + 2, tw);
   } else {
-    conj_bit_reverse_tiled(n, index_table + 2, data);
-    butterflies_1d<W, true>(n, data, tw);
+    interleaved_fft_1d<W, true>(n, data, index_table + 2, tw);
   }
 }
 
