@@ -1063,18 +1063,11 @@ LINDHARD_FFT_INLINE LaneStrides lane_strides(int G) {
 // The factors of blocks g + l G, lane by lane as block_factors reads them;
 // G is even, so every lane's block has the parity of g.
 LINDHARD_FFT_INLINE BlockFactors<V8> lane_factors(int g, const LaneStrides& s, const double* tw) {
-  BlockFactors<V8> f;
-  f.w1r = gather8(tw + 2 * g, s.pairs);
-  f.w1i = gather8(tw + 2 * g + 1, s.pairs);
-  if (g % 2 == 0) {
-    f.w2r = gather8(tw + g, s.doubles);
-    f.w2i = gather8(tw + g + 1, s.doubles);
-  } else {
-    f.w2r = negate<4, true, true>(gather8(tw + g, s.doubles));
-    f.w2i = gather8(tw + g - 1, s.doubles);
-  }
-  derive_third_factor(f, splat<4>(2.0));
-  return f;
+  const V8 w1r = gather8(tw + 2 * g, s.pairs);
+  const V8 w1i = gather8(tw + 2 * g + 1, s.pairs);
+  const V8 at_g = gather8(tw + g, s.doubles);
+  if (g % 2 == 0) return block_factors_from(w1r, w1i, at_g, gather8(tw + g + 1, s.doubles), false, splat<4>(2.0));
+  return block_factors_from(w1r, w1i, at_g, gather8(tw + g - 1, s.doubles), true, splat<4>(2.0));
 }
 
 // The butterfly of blocks g + l G. Block 0 (lane 0 of g = 0) and block 1
@@ -1146,17 +1139,9 @@ LINDHARD_FFT_INLINE void unit_span1(const double* a, Parts<V8>* z, int u, const 
       y[t] = {__builtin_shufflevector(lo, hi, 0, 8, 4, 12, 2, 10, 6, 14), __builtin_shufflevector(lo, hi, 1, 9, 5, 13, 3, 11, 7, 15)};
       if constexpr (Conj) y[t].im = conjugated_part(y[t].im);
     }
-    BlockFactors<V8> f;
-    f.w1r = w1[2 * j];
-    f.w1i = w1[2 * j + 1];
-    if (j % 2 == 0) {
-      f.w2r = w2[j];
-      f.w2i = w2[j + 1];
-    } else {
-      f.w2r = negate<4, true, true>(w2[j]);
-      f.w2i = w2[j - 1];
-    }
-    derive_third_factor(f, splat<4>(2.0));
+    const bool odd = j % 2 != 0;
+    const BlockFactors<V8> f =
+        block_factors_from(w1[2 * j], w1[2 * j + 1], w2[j], w2[odd ? j - 1 : j + 1], odd, splat<4>(2.0));
     lane_butterfly<D, Special>(y[0], y[1], y[2], y[3], 4 * u + j, f, tw);
     for (int t = 0; t < 4; ++t) z[4 * j + t] = y[t];
   }

@@ -214,20 +214,21 @@ LINDHARD_BUTTERFLY void derive_third_factor(BlockFactors<R>& f, const R& two) {
 // With pair b = exp(i theta) of the bit-reversed quarter-circle table, the
 // table also holds exp(2i theta): as pair b/2 when b is even, and as pair
 // (b-1)/2 rotated by pi/2 when b is odd (pairs 2t and 2t + 1 are exp(i theta)
-// and exp(i(theta + pi/4)), whose squares differ by a factor i).
-inline BlockFactors<double> block_factors(int b, const double* twiddle_table) {
-  BlockFactors<double> f;
-  f.w1r = twiddle_table[2 * b];
-  f.w1i = twiddle_table[2 * b + 1];
-  if (b % 2 == 0) {
-    f.w2r = twiddle_table[b];
-    f.w2i = twiddle_table[b + 1];
-  } else {
-    f.w2r = -twiddle_table[b];
-    f.w2i = twiddle_table[b - 1];
-  }
-  derive_third_factor(f, 2.0);
+// and exp(i(theta + pi/4)), whose squares differ by a factor i). So w1 is
+// (tw[2b], tw[2b + 1]) and w2 is (tw[b], tw[b + 1]) for even b,
+// (-tw[b], tw[b - 1]) for odd b; `beside` is tw[b + 1] or tw[b - 1]. Written
+// once over how a path reads them (one block, or one block per lane).
+template <class R>
+LINDHARD_BUTTERFLY BlockFactors<R> block_factors_from(const R& w1r, const R& w1i, const R& at_b, const R& beside,
+                                                      bool odd, const R& two) {
+  BlockFactors<R> f{w1r, w1i, odd ? R(-at_b) : at_b, beside, R{}, R{}};
+  derive_third_factor(f, two);
   return f;
+}
+
+inline BlockFactors<double> block_factors(int b, const double* tw) {
+  if (b % 2 == 0) return block_factors_from(tw[2 * b], tw[2 * b + 1], tw[b], tw[b + 1], false, 2.0);
+  return block_factors_from(tw[2 * b], tw[2 * b + 1], tw[b], tw[b - 1], true, 2.0);
 }
 
 // x1 + i x3 and x1 - i x3.
