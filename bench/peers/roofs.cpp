@@ -62,19 +62,41 @@ __attribute__((noinline, target("avx"))) double flops_probe_avx(long steps) { re
   op " %%zmm12, %%zmm3, %%zmm3\n\t" op " %%zmm12, %%zmm4, %%zmm4\n\t" op " %%zmm12, %%zmm5, %%zmm5\n\t"       \
   op " %%zmm12, %%zmm6, %%zmm6\n\t" op " %%zmm12, %%zmm7, %%zmm7\n\t" op " %%zmm12, %%zmm8, %%zmm8\n\t"       \
   op " %%zmm12, %%zmm9, %%zmm9\n\t" op " %%zmm12, %%zmm10, %%zmm10\n\t" op " %%zmm12, %%zmm11, %%zmm11\n\t"
-#define LINDHARD_CLOBBER "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11"
+#define LINDHARD_CLOBBER \
+  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12"
+
+// Every register the probes use starts at 1.0: left as they are, they may
+// hold values whose products run into subnormals, which some processors
+// take at a small fraction of the rate (a mixed probe measured 0.06 per ns).
+// Multiplied by 1.0 they stay 1.0; added to, they stay far from overflow.
+__attribute__((always_inline, target("avx512f"))) inline void ones_in_probe_registers() {
+  static const double one = 1.0;
+  __asm__ volatile(
+      "vbroadcastsd %0, %%zmm12\n\t"
+      "vmovapd %%zmm12, %%zmm0\n\tvmovapd %%zmm12, %%zmm1\n\tvmovapd %%zmm12, %%zmm2\n\t"
+      "vmovapd %%zmm12, %%zmm3\n\tvmovapd %%zmm12, %%zmm4\n\tvmovapd %%zmm12, %%zmm5\n\t"
+      "vmovapd %%zmm12, %%zmm6\n\tvmovapd %%zmm12, %%zmm7\n\tvmovapd %%zmm12, %%zmm8\n\t"
+      "vmovapd %%zmm12, %%zmm9\n\tvmovapd %%zmm12, %%zmm10\n\tvmovapd %%zmm12, %%zmm11\n\t"
+      :
+      : "m"(one)
+      : LINDHARD_CLOBBER);
+}
 
 __attribute__((noinline, target("avx512f"))) void zmm_adds(long steps) {
+  ones_in_probe_registers();
   for (long s = 0; s < steps; ++s) __asm__ volatile(LINDHARD_TWELVE("vaddpd") : : : LINDHARD_CLOBBER);
 }
 __attribute__((noinline, target("avx512f"))) void zmm_muls(long steps) {
+  ones_in_probe_registers();
   for (long s = 0; s < steps; ++s) __asm__ volatile(LINDHARD_TWELVE("vmulpd") : : : LINDHARD_CLOBBER);
 }
 __attribute__((noinline, target("avx512f"))) void zmm_shuffles(long steps) {
+  ones_in_probe_registers();
   for (long s = 0; s < steps; ++s) __asm__ volatile(LINDHARD_TWELVE("vunpcklpd") : : : LINDHARD_CLOBBER);
 }
 // Six adds and six multiplies interleaved: whether the two run side by side.
 __attribute__((noinline, target("avx512f"))) void zmm_adds_and_muls(long steps) {
+  ones_in_probe_registers();
   for (long s = 0; s < steps; ++s) {
     __asm__ volatile(
         "vaddpd %%zmm12, %%zmm0, %%zmm0\n\tvmulpd %%zmm12, %%zmm1, %%zmm1\n\t"
