@@ -31,6 +31,13 @@ inline void swap_rows(int n2, double* r, double* s) {
   }
 }
 
+// One radix-4 stage of a row, out of line: inlined into the loop over the
+// rows and stages, the stages of short rows ran 15-25 % slower.
+template <Direction D>
+__attribute__((noinline)) void row_stage(double* row, int l, int blocks, const double* twiddle_table) {
+  radix4_blocks<ScalarUnit, D>(row, l, 0, blocks, twiddle_table);
+}
+
 // Spans in doubles (l = 2 * span); all stages of one row are done before the
 // next row is touched, so a row stays in cache through its whole transform.
 template <Direction D>
@@ -38,7 +45,7 @@ void row_butterflies(int n1, int n2, double* const* a, const double* twiddle_tab
   for (int r = 0; r < n1; ++r) {
     double* const row = a[r];
     int l = 2;
-    for (; 2 * l < n2; l *= 4) radix4_blocks<ScalarUnit, D>(row, l, 0, n2 / (4 * l), twiddle_table);
+    for (; 2 * l < n2; l *= 4) row_stage<D>(row, l, n2 / (4 * l), twiddle_table);
     if (l < n2) last_stage<ScalarUnit, D, false>(n2, row, l);
   }
 }

@@ -96,9 +96,9 @@ LINDHARD_BUTTERFLY void for_pairs(int m, bool tiled, F&& f) {
   }
 }
 
-template <class X>
+template <class X, bool MayTile = true>
 LINDHARD_BUTTERFLY void permute_pairs(int l, int m, const int* offsets, double* data) {
-  const bool tiled = l * m > reversal_tiling_doubles;
+  const bool tiled = MayTile && l * m > reversal_tiling_doubles;
   if (4 * m > l) {
     for_pairs(m, tiled, [=](int k, int j) { X::exchange(data, offsets[k] + 2 * j, offsets[j] + 2 * k); });
   } else {
@@ -112,8 +112,14 @@ LINDHARD_BUTTERFLY void permute_pairs(int l, int m, const int* offsets, double* 
   }
 }
 
+// Arrays that fit the level-1 cache take the plain order with no tiled code
+// beside it (a row of the two-dimensional transform is often a few values).
 inline void permute_by_offsets(int n, int l, const int* offsets, double* data) {
-  permute_pairs<ScalarExchange>(l, n / l, offsets, data);
+  if (n > reversal_tiling_doubles) {
+    permute_pairs<ScalarExchange>(l, n / l, offsets, data);
+  } else {
+    permute_pairs<ScalarExchange, false>(l, n / l, offsets, data);
+  }
 }
 
 // The permutation and a conjugation of every value (the way in of the
