@@ -1385,16 +1385,6 @@ LINDHARD_FFT_INLINE void column_stages(int n1, int n2, double* const* a, const d
 // so that a butterfly along the rows is one across registers; 2 x 2
 // transposes then give registers of two neighbouring columns of one row for
 // the column stages.
-// The eight-value transform of both 8 x 8 kernels on z[0], z[stride], ...
-// z[7 stride], in either layout: block 0 on values 0-3, block 1 on values
-// 4-7, then radix-2 on (k, k + 4).
-template <Direction D, class C, class H>
-LINDHARD_FFT_INLINE void stages_of_8(C* z, int stride, const H& h) {
-  block0<D>(z[0], z[stride], z[2 * stride], z[3 * stride]);
-  block1<D>(z[4 * stride], z[5 * stride], z[6 * stride], z[7 * stride], h);
-  for (int k = 0; k < 4; ++k) radix2(z[k * stride], z[(k + 4) * stride]);
-}
-
 template <Direction D>
 LINDHARD_FFT_INLINE void fft_8x8(double* const* a, int* offsets, const double* tw) {
   reversal_offsets(16, offsets, 4);

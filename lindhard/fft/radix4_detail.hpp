@@ -417,6 +417,17 @@ LINDHARD_BUTTERFLY void butterfly(C& z0, C& z1, C& z2, C& z3, const Fs& w, const
   }
 }
 
+// The whole eight-value transform, on z[0], z[stride], ... z[7 stride]: the
+// span-1 stage's blocks 0 (values 0-3) and 1 (values 4-7), then radix-2 on
+// (k, k + 4). The rows of the plain 8 x 8 transform and both vector 8 x 8
+// kernels (fft_kernels_detail.hpp) run it.
+template <Direction D, class C, class H>
+LINDHARD_BUTTERFLY void stages_of_8(C* z, int stride, const H& h) {
+  block0<D>(z[0], z[stride], z[2 * stride], z[3 * stride]);
+  block1<D>(z[4 * stride], z[5 * stride], z[6 * stride], z[7 * stride], h);
+  for (int k = 0; k < 4; ++k) radix2(z[k * stride], z[(k + 4) * stride]);
+}
+
 // ---- Stages over memory, written once
 //
 // A unit U is how a path holds in memory the values of a butterfly, at each
