@@ -32,7 +32,7 @@ inline void swap_rows(int n2, double* r, double* s) {
 }
 
 // One radix-4 stage of a row, out of line: inlined into the loop over the
-// rows and stages, the stages of short rows ran 15-25 % slower.
+// rows and stages, the stages ran 15-25 % slower.
 template <Direction D>
 __attribute__((noinline)) void row_stage(double* row, int l, int blocks, const double* twiddle_table) {
   radix4_blocks<ScalarUnit, D>(row, l, 0, blocks, twiddle_table);
@@ -40,12 +40,21 @@ __attribute__((noinline)) void row_stage(double* row, int l, int blocks, const d
 
 // Spans in doubles (l = 2 * span); all stages of one row are done before the
 // next row is touched, so a row stays in cache through its whole transform.
-template <Direction D>
+// N2, when not 0, is n2 known when compiled: a short row's stages then unroll
+// into straight code, where the loops cost more than the butterflies.
+template <Direction D, int N2 = 0>
 void row_butterflies(int n1, int n2, double* const* a, const double* twiddle_table) {
+  if constexpr (N2 != 0) n2 = N2;
   for (int r = 0; r < n1; ++r) {
     double* const row = a[r];
     int l = 2;
-    for (; 2 * l < n2; l *= 4) row_stage<D>(row, l, n2 / (4 * l), twiddle_table);
+    for (; 2 * l < n2; l *= 4) {
+      if constexpr (N2 != 0) {
+        radix4_blocks<ScalarUnit, D>(row, l, 0, n2 / (4 * l), twiddle_table);
+      } else {
+        row_stage<D>(row, l, n2 / (4 * l), twiddle_table);
+      }
+    }
     if (l < n2) last_stage<ScalarUnit, D, false>(n2, row, l);
   }
 }
@@ -65,18 +74,6 @@ void rows_of_8(int n1, double* const* a, const double* twiddle_table) {
   }
 }
 
-// Rows of 16 and 32 values, N2 doubles known when compiled: the same stages
-// over memory, unrolled into straight code.
-template <Direction D, int N2>
-void short_row_butterflies(int n1, double* const* a, const double* twiddle_table) {
-  for (int r = 0; r < n1; ++r) {
-    double* const row = a[r];
-    int l = 2;
-    for (; 2 * l < N2; l *= 4) radix4_blocks<ScalarUnit, D>(row, l, 0, N2 / (4 * l), twiddle_table);
-    if (l < N2) last_stage<ScalarUnit, D, false>(N2, row, l);
-  }
-}
-
 template <Direction D>
 void rows(int n1, int n2, double* const* a, const double* twiddle_table) {
   switch (n2) {
@@ -84,10 +81,10 @@ void rows(int n1, int n2, double* const* a, const double* twiddle_table) {
       rows_of_8<D>(n1, a, twiddle_table);
       return;
     case 32:
-      short_row_butterflies<D, 32>(n1, a, twiddle_table);
+      row_butterflies<D, 32>(n1, n2, a, twiddle_table);
       return;
     case 64:
-      short_row_butterflies<D, 64>(n1, a, twiddle_table);
+      row_butterflies<D, 64>(n1, n2, a, twiddle_table);
       return;
     default:
       row_butterflies<D>(n1, n2, a, twiddle_table);
