@@ -1026,10 +1026,11 @@ struct SplitStage {
 // position pick the lane, so these two stages (position bits 0 to 3) run
 // across registers, one butterfly per lane and no shuffle in it; only their
 // factors differ from lane to lane (block g + l G of a stage with G blocks
-// per lane), gathered once per block. The permutation costs nothing extra,
-// register m being the eight neighbouring values from 8 rev(m) on in the lane
-// order rev3; one 8 x 8 transpose per eight registers then moves the lanes to
-// the three low bits, the split layout, on the way out.
+// per lane), taken once per block (unit_span1, lane_factors). The
+// permutation costs nothing extra, register m being the eight neighbouring
+// values from 8 rev(m) on in the lane order rev3; one 8 x 8 transpose per
+// eight registers then moves the lanes to the three low bits, the split
+// layout, on the way out.
 
 // Eight doubles base[index[g]], lane g.
 LINDHARD_FFT_INLINE V8 gather8(const double* base, const std::int32_t* index) {
