@@ -4,6 +4,7 @@
 
 namespace lindhard::python {
 void bind_transforms(py::module_& m);
+void bind_fft_any(py::module_& m);
 void bind_model(py::module_& m);
 void bind_band(py::module_& m);
 void bind_imaginary_time(py::module_& m);
@@ -16,6 +17,7 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled core of the lindhard package; use the package, not this module.";
   m.attr("__version__") = LINDHARD_VERSION;  // project(lindhard VERSION ...), the one source
   lindhard::python::bind_transforms(m);
+  lindhard::python::bind_fft_any(m);
   lindhard::python::bind_model(m);
   lindhard::python::bind_band(m);
   lindhard::python::bind_imaginary_time(m);

@@ -28,11 +28,22 @@ from lindhard._convert import array as _array
 from lindhard._convert import integer as _int
 from lindhard._convert import real as _real
 from lindhard._convert import short as _short
+from lindhard._fft import fft, fft2, fftn, ifft, ifft2, ifftn, irfft, irfft2, irfftn, rfft, rfft2, rfftn
 
 __all__ = [
     "Model",
     "fft",
+    "ifft",
     "fft2",
+    "ifft2",
+    "fftn",
+    "ifftn",
+    "rfft",
+    "irfft",
+    "rfft2",
+    "irfft2",
+    "rfftn",
+    "irfftn",
     "fourier_4",
     "fourier_16",
     "fourier_8x8",
@@ -88,25 +99,6 @@ def _broadcast(function, kernel, arguments):
 
 # Transforms. fft and fft2 act on the last axis (axes) of arrays of any rank,
 # as numpy's do.
-
-
-def fft(a, sign=-1):
-    """X_k = sum_j a_j exp(sign 2 pi i jk/N) along the last axis, unnormalised.
-
-    sign is -1 (numpy.fft.fft, the default) or +1 (N times numpy.fft.ifft). N must be a
-    power of two. Bit for bit the library's complex_fft. Returns a new
-    complex128 array of a's shape.
-    """
-    return _core.fft(_array("lindhard.fft", "a", a, _np.complex128), _sign("lindhard.fft", sign))
-
-
-def fft2(a, sign=-1):
-    """The 2-D transform of the last two axes, unnormalised (sign as in fft).
-
-    sign=-1, the default, is numpy.fft.fft2; both extents must be powers of two. Bit for bit
-    the library's complex_fft_2d.
-    """
-    return _core.fft2(_array("lindhard.fft2", "a", a, _np.complex128), _sign("lindhard.fft2", sign))
 
 
 def fourier_4(a, sign):
