@@ -43,6 +43,7 @@ bench-peers:
 	cmake --build $(BUILD_DIR)-peers -j $(JOBS)
 	$(BUILD_DIR)-peers/lindhard_roofs
 	$(BUILD_DIR)-peers/lindhard_fft_accuracy
+	$(BUILD_DIR)-peers/lindhard_any_length_accuracy
 	$(BUILD_DIR)-peers/lindhard_bench_peers --csv $(BUILD_DIR)-peers/peers.csv $(PEERS_ARGS)
 	$(BUILD_DIR)-peers/lindhard_bench_any_length --csv $(BUILD_DIR)-peers/any_length.csv
 	gnuplot -e "csv='$(BUILD_DIR)-peers/peers.csv'; out='$(BUILD_DIR)-peers/performance.png'" scripts/plot-performance.gp

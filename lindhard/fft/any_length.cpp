@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -106,6 +105,30 @@ void stage_pass(const complex* src, complex* dst, std::size_t n, std::size_t rad
   }
 }
 
+// sin and cos on [0, pi/4] by their Taylor series, in double arithmetic alone:
+// the terms left out are below 1e-19 there, and no math library is asked, so
+// every table built from them has the same bits on every platform (libm's sin
+// and cos may differ in the last bit between machines and versions).
+double sin_first_octant(double x) {
+  const double x2 = x * x;
+  double p = -1.0 / 121645100408832000.0;  // -1/19!
+  for (const double f : {1.0 / 355687428096000.0, -1.0 / 1307674368000.0, 1.0 / 6227020800.0, -1.0 / 39916800.0,
+                         1.0 / 362880.0, -1.0 / 5040.0, 1.0 / 120.0, -1.0 / 6.0}) {
+    p = p * x2 + f;
+  }
+  return x + x * (x2 * p);
+}
+
+double cos_first_octant(double x) {
+  const double x2 = x * x;
+  double q = -1.0 / 6402373705728000.0;  // -1/18!
+  for (const double f : {1.0 / 20922789888000.0, -1.0 / 87178291200.0, 1.0 / 479001600.0, -1.0 / 3628800.0,
+                         1.0 / 40320.0, -1.0 / 720.0, 1.0 / 24.0}) {
+    q = q * x2 + f;
+  }
+  return 1.0 - (0.5 * x2 - x2 * x2 * q);
+}
+
 }  // namespace
 
 complex unit_root(std::size_t k, std::size_t n) {
@@ -129,7 +152,7 @@ complex unit_root(std::size_t k, std::size_t n) {
     swap = true;
   }
   const double angle = two_pi * (static_cast<double>(k) / static_cast<double>(n));
-  double c = std::cos(angle), s = std::sin(angle);
+  double c = cos_first_octant(angle), s = sin_first_octant(angle);
   if (swap) std::swap(c, s);
   if (negate_cos) c = -c;
   if (conjugate) s = -s;
