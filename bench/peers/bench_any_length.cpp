@@ -8,7 +8,8 @@
 // transforms are out of place for both. FFTW's c2r may overwrite its input
 // (its default), ours never does.
 //
-// Usage: lindhard_bench_any_length [--rounds R] [--csv FILE]
+// Usage: lindhard_bench_any_length [--rounds R] [--csv FILE] [--only SHAPE]
+// (--only: just the rows whose shape, as printed, e.g. 96x96, is SHAPE)
 #include <fftw3.h>
 
 #include <algorithm>
@@ -181,14 +182,17 @@ std::map<std::string, Result> run_case(const Shape& shape, bool real, int sign, 
 int main(int argc, char** argv) {
   int rounds = 7;
   std::string csv_path = "any_length.csv";
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--rounds" && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--csv" && i + 1 < argc) {
       csv_path = argv[++i];
+    } else if (arg == "--only" && i + 1 < argc) {
+      only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--rounds R] [--csv FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rounds R] [--csv FILE] [--only SHAPE]\n", argv[0]);
       return 2;
     }
   }
@@ -208,6 +212,7 @@ int main(int argc, char** argv) {
   std::printf("| kind | shape | sign | lindhard | FFTW_MEASURE | t/t(FFTW) median (min/min) |\n|---|---|---|---|---|---|\n");
   for (const bool real : {false, true}) {
     for (const Shape& shape : real ? real_shapes : complex_shapes) {
+      if (!only.empty() && label(shape) != only) continue;
       for (const int sign : {-1, 1}) {
         const auto r = run_case(shape, real, sign, rounds, rng);
         const Result& l = r.at("lindhard");
