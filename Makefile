@@ -96,7 +96,7 @@ clean:
 # number of inputs from a fixed seed. Findings are saved in build-fuzz/artifacts.
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_HARNESSES := fuzz_fft_1d fuzz_fft_2d fuzz_pade fuzz_model fuzz_transforms fuzz_pade_continuation
+FUZZ_HARNESSES := fuzz_fft_1d fuzz_fft_2d fuzz_fft_any fuzz_pade fuzz_model fuzz_transforms fuzz_pade_continuation
 
 define fuzz_build
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DLINDHARD_FUZZ=ON -DLINDHARD_BUILD_TESTS=OFF \

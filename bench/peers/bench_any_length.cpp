@@ -1,5 +1,7 @@
 // FftPlan at lengths and shapes beyond powers of two against FFTW 3
-// (FFTW_MEASURE), one core, both directions, complex and real (r2c / c2r).
+// (FFTW_MEASURE), one core, both directions, complex and real (r2c / c2r);
+// beside it FFTW_MEASURE with FFTW_NO_SIMD, FFTW's own scalar code, which
+// separates what vector instructions give FFTW from what its algorithms do.
 //
 // Measured as lindhard_bench_peers does: rounds in a shuffled order, each
 // implementation about 2 ms of batches per round, the input restored untimed
@@ -141,15 +143,18 @@ std::map<std::string, Result> run_case(const Shape& shape, bool real, int sign, 
 
   Buffers ours(std::max(n, spectrum)), theirs(std::max(n, spectrum));
   const lindhard::FftPlan plan(shape, real ? lindhard::FftKind::real : lindhard::FftKind::complex);
-  fftw_plan p;
+  fftw_plan p, q;  // q: FFTW_MEASURE without SIMD, scalar code as ours
   auto* ta = reinterpret_cast<fftw_complex*>(theirs.a);
   auto* tb = reinterpret_cast<fftw_complex*>(theirs.b);
-  if (!real) {
-    p = fftw_plan_dft(rank, dims.data(), ta, ta, sign < 0 ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_MEASURE);
-  } else if (sign < 0) {
-    p = fftw_plan_dft_r2c(rank, dims.data(), reinterpret_cast<double*>(ta), tb, FFTW_MEASURE);
-  } else {
-    p = fftw_plan_dft_c2r(rank, dims.data(), ta, reinterpret_cast<double*>(tb), FFTW_MEASURE);
+  for (fftw_plan* plan_of : {&p, &q}) {
+    const unsigned flags = plan_of == &p ? FFTW_MEASURE : FFTW_MEASURE | FFTW_NO_SIMD;
+    if (!real) {
+      *plan_of = fftw_plan_dft(rank, dims.data(), ta, ta, sign < 0 ? FFTW_FORWARD : FFTW_BACKWARD, flags);
+    } else if (sign < 0) {
+      *plan_of = fftw_plan_dft_r2c(rank, dims.data(), reinterpret_cast<double*>(ta), tb, flags);
+    } else {
+      *plan_of = fftw_plan_dft_c2r(rank, dims.data(), ta, reinterpret_cast<double*>(tb), flags);
+    }
   }
   std::vector<Impl> impls;
   const lindhard::Direction direction = sign < 0 ? lindhard::Direction::forward : lindhard::Direction::backward;
@@ -160,20 +165,28 @@ std::map<std::string, Result> run_case(const Shape& shape, bool real, int sign, 
                      [&] { plan.execute({ours.a, n}, direction); }});
     impls.push_back({"FFTW_MEASURE", [&] { std::memcpy(theirs.a, input.data(), sizeof(cd) * n); },
                      [&] { fftw_execute(p); }});
+    impls.push_back({"FFTW_NO_SIMD", [&] { std::memcpy(theirs.a, input.data(), sizeof(cd) * n); },
+                     [&] { fftw_execute(q); }});
   } else if (sign < 0) {
     impls.push_back({"lindhard", [&] { std::memcpy(ra, real_input.data(), sizeof(double) * n); },
                      [&] { plan.forward({ra, n}, {ours.b, spectrum}); }});
     impls.push_back({"FFTW_MEASURE",
                      [&] { std::memcpy(reinterpret_cast<double*>(theirs.a), real_input.data(), sizeof(double) * n); },
                      [&] { fftw_execute(p); }});
+    impls.push_back({"FFTW_NO_SIMD",
+                     [&] { std::memcpy(reinterpret_cast<double*>(theirs.a), real_input.data(), sizeof(double) * n); },
+                     [&] { fftw_execute(q); }});
   } else {
     impls.push_back({"lindhard", [&] { std::memcpy(ours.a, input.data(), sizeof(cd) * spectrum); },
                      [&] { plan.backward({ours.a, spectrum}, {rb, n}); }});
     impls.push_back({"FFTW_MEASURE", [&] { std::memcpy(theirs.a, input.data(), sizeof(cd) * spectrum); },
                      [&] { fftw_execute(p); }});
+    impls.push_back({"FFTW_NO_SIMD", [&] { std::memcpy(theirs.a, input.data(), sizeof(cd) * spectrum); },
+                     [&] { fftw_execute(q); }});
   }
   auto result = measure(impls, rounds, rng);
   fftw_destroy_plan(p);
+  fftw_destroy_plan(q);
   return result;
 }
 
@@ -201,7 +214,7 @@ int main(int argc, char** argv) {
     std::perror(csv_path.c_str());
     return 1;
   }
-  std::fprintf(csv, "kind,shape,values,sign,lindhard_median_ns,fftw_median_ns,ratio\n");
+  std::fprintf(csv, "kind,shape,values,sign,lindhard_median_ns,fftw_median_ns,ratio,ratio_min,ratio_no_simd_min\n");
   std::mt19937_64 rng(2385);
   const std::vector<Shape> complex_shapes = {
       {12},        {24},          {48},          {96},       {100},       {120},        {1000},
@@ -209,7 +222,8 @@ int main(int argc, char** argv) {
       {100, 100},  {1000, 1000},  {24, 24, 24},  {96, 96, 96}};
   const std::vector<Shape> real_shapes = {{96}, {100}, {1000}, {3 << 14}, {100000}, {1009}, {96, 96}, {1000, 1000},
                                           {96, 96, 96}};
-  std::printf("| kind | shape | sign | lindhard | FFTW_MEASURE | t/t(FFTW) median (min/min) |\n|---|---|---|---|---|---|\n");
+  std::printf("| kind | shape | sign | lindhard | FFTW_MEASURE | t/t(FFTW) median (min/min) | min/min against FFTW without SIMD |\n"
+              "|---|---|---|---|---|---|---|\n");
   for (const bool real : {false, true}) {
     for (const Shape& shape : real ? real_shapes : complex_shapes) {
       if (!only.empty() && label(shape) != only) continue;
@@ -217,13 +231,15 @@ int main(int argc, char** argv) {
         const auto r = run_case(shape, real, sign, rounds, rng);
         const Result& l = r.at("lindhard");
         const Result& f = r.at("FFTW_MEASURE");
+        const Result& scalar = r.at("FFTW_NO_SIMD");
         const char* kind = real ? (sign < 0 ? "r2c" : "c2r") : "complex";
-        std::printf("| %s | %s | %+d | %s | %s | %.2f (%.2f) |\n", kind, label(shape).c_str(), sign,
+        std::printf("| %s | %s | %+d | %s | %s | %.2f (%.2f) | %.2f |\n", kind, label(shape).c_str(), sign,
                     fmt_time(l.median_ns).c_str(), fmt_time(f.median_ns).c_str(), l.median_ns / f.median_ns,
-                    l.min_ns / f.min_ns);
+                    l.min_ns / f.min_ns, l.min_ns / scalar.min_ns);
         std::fflush(stdout);
-        std::fprintf(csv, "%s,%s,%zu,%d,%.1f,%.1f,%.3f\n", kind, label(shape).c_str(), product(shape), sign,
-                     l.median_ns, f.median_ns, l.median_ns / f.median_ns);
+        std::fprintf(csv, "%s,%s,%zu,%d,%.1f,%.1f,%.3f,%.3f,%.3f\n", kind, label(shape).c_str(), product(shape), sign,
+                     l.median_ns, f.median_ns, l.median_ns / f.median_ns, l.min_ns / f.min_ns,
+                     l.min_ns / scalar.min_ns);
         std::fflush(csv);
       }
     }

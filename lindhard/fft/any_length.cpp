@@ -237,7 +237,13 @@ Line::Line(std::size_t n) : n_(n), method_(Method::mixed_radix) {
     for (complex& b : kernel_) b *= scale;
     return;
   }
-  std::size_t span = 1;
+  std::size_t span = 1, count = 0;
+  for (const std::size_t p : radices) {
+    count += span * (p - 1);
+    span *= p;
+  }
+  twiddles_.reserve(count);
+  span = 1;
   for (const std::size_t p : radices) {
     Stage stage{p, span, twiddles_.size(), roots_.size()};
     for (std::size_t k = 0; k < span; ++k) {
