@@ -30,7 +30,7 @@
 namespace lindhard {
 namespace {
 
-using detail::FftPath;
+using fft_internal::FftPath;
 
 // splitmix64: a fixed integer sequence, the same on every platform.
 class Generator {
@@ -126,11 +126,11 @@ std::uint64_t run(const Case& c, FftPath path) {
   const std::size_t count = static_cast<std::size_t>(std::max(c.n1, 1)) * static_cast<std::size_t>(c.n2);
   std::vector<double> x = input(count, c.kind, 1000u * static_cast<std::uint64_t>(c.n1) + count);
   if (c.n1 == 0) {
-    detail::complex_fft_via(path, c.n2, c.sign, x.data(), t.index.data(), t.twiddle.data());
+    fft_internal::complex_fft_via(path, c.n2, c.sign, x.data(), t.index.data(), t.twiddle.data());
   } else {
     std::vector<double*> rows(static_cast<std::size_t>(c.n1));
     for (int r = 0; r < c.n1; ++r) rows[static_cast<std::size_t>(r)] = x.data() + static_cast<std::ptrdiff_t>(r) * c.n2;
-    detail::complex_fft_2d_via(path, c.n1, c.n2, c.sign, rows.data(), t.index.data(), t.twiddle.data());
+    fft_internal::complex_fft_2d_via(path, c.n1, c.n2, c.sign, rows.data(), t.index.data(), t.twiddle.data());
   }
   EXPECT_EQ(t.index[0], max_n / 4) << "the marked tables were rebuilt";
   return hash_bits(x);
@@ -151,9 +151,9 @@ TEST(FftOperationOrder, EveryPathReproducesTheHashesOfThePlainForm) {
   }
   ASSERT_EQ(list.size(), std::size(expected_hashes));
   for (const FftPath path : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
-    if (!detail::fft_path_available(path)) continue;
+    if (!fft_internal::fft_path_available(path)) continue;
     for (std::size_t i = 0; i < list.size(); ++i) {
-      SCOPED_TRACE(std::string(detail::fft_path_name(path)) + " " + name(list[i]));
+      SCOPED_TRACE(std::string(fft_internal::fft_path_name(path)) + " " + name(list[i]));
       EXPECT_EQ(run(list[i], path), expected_hashes[i]);
     }
   }
