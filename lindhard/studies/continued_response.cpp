@@ -29,7 +29,8 @@ ContinuedResponse continued_chi0_builtin(const ModelParameters& parameters, doub
   throw std::invalid_argument(std::string(where) + ": precision_bits = " + std::to_string(precision_bits) +
                               " needs MPFR, which is not built in here: without it the precision is 53 (double) "
                               "or 64 (long double); lindhard::multiprecision's continued_chi0 takes up to " +
-                              std::to_string(CONTINUATION_MAX_PRECISION));
+                              std::to_string(CONTINUATION_MAX_PRECISION) +
+                              " (install MPFR, Debian: libmpfr-dev, and configure with -DLINDHARD_MULTIPRECISION=ON)");
 }
 
 }  // namespace lindhard

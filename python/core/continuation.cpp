@@ -8,11 +8,12 @@
 #include <span>
 #include <vector>
 
+#include <lindhard/config.hpp>
 #include <lindhard/continuation/causality.hpp>
 #include <lindhard/continuation/pade_fraction.hpp>
 #include <lindhard/model/parametric.hpp>
 #include <lindhard/studies/continued_response.hpp>
-#if defined(LINDHARD_PYTHON_MULTIPRECISION)
+#if LINDHARD_HAS_MPFR
 #include <lindhard/multiprecision/continued_response.hpp>
 #endif
 
@@ -30,7 +31,7 @@ py::array_t<py::ssize_t> indices_of(const std::vector<std::size_t>& found) {
 }  // namespace
 
 void bind_continued_response(py::module_& m) {
-#if defined(LINDHARD_PYTHON_MULTIPRECISION)
+#if LINDHARD_HAS_MPFR
   m.attr("MULTIPRECISION") = true;
 #else
   m.attr("MULTIPRECISION") = false;
@@ -53,7 +54,7 @@ void bind_continued_response(py::module_& m) {
     ContinuedResponse result;
     {
       py::gil_scoped_release unlocked;
-#if defined(LINDHARD_PYTHON_MULTIPRECISION)
+#if LINDHARD_HAS_MPFR
       result = continued_chi0(p, qx, qy, n_points, precision, frequencies);
 #else
       result = continued_chi0_builtin(p, qx, qy, n_points, precision, frequencies);

@@ -99,6 +99,8 @@ foreach(name ${names})
         elseif(NOT target STREQUAL name AND header MATCHES "_detail\\.hpp$")
           fail("${where}: the internals of module ${target}, private to it")
         endif()
+      elseif(include MATCHES "<lindhard/config\\.hpp>" AND EXISTS ${ROOT}/lindhard/config.hpp.in)
+        # Generated from lindhard/config.hpp.in into the build tree.
       elseif(include MATCHES "<lindhard/")
         fail("${where}: not a header of a module")
       endif()
