@@ -53,14 +53,6 @@ bool quick_run() {
   return env != nullptr && env[0] != '\0' && env[0] != '0';
 }
 
-std::vector<FftPath> available_paths() {
-  std::vector<FftPath> paths;
-  for (FftPath p : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
-    if (fft_internal::fft_path_available(p)) paths.push_back(p);
-  }
-  return paths;
-}
-
 std::vector<double> random_values(std::size_t count, std::uint64_t seed) {
   std::mt19937_64 gen(seed);
   std::uniform_real_distribution<double> dist(-1.0, 1.0);
@@ -88,9 +80,11 @@ std::vector<double> plain_1d(std::vector<double> x, int sign) {
 
 // Every length 2^1 ... 2^21 doubles (N up to 2^20 values), both signs, every
 // path and the public entry point; the tables left behind must agree too.
-TEST(FftPaths, OneDimensionalEqualsPlainFormBitForBit) {
+class FftPathsAgainstPlain : public test::OnEveryPath {};
+
+TEST_P(FftPathsAgainstPlain, OneDimensionalEqualsPlainFormBitForBit) {
   const int max_log2 = quick_run() ? 16 : 21;
-  const std::vector<FftPath> paths = available_paths();
+  const std::vector<FftPath> paths = {GetParam()};
   for (int bits = 1; bits <= max_log2; ++bits) {
     const int n = 1 << bits;
     for (const bool sparse : {false, true}) {
@@ -125,9 +119,9 @@ TEST(FftPaths, OneDimensionalEqualsPlainFormBitForBit) {
 }
 
 // Tables built for a longer transform serve shorter ones on every path.
-TEST(FftPaths, SharedLongerTablesGiveTheSameBits) {
+TEST_P(FftPathsAgainstPlain, SharedLongerTablesGiveTheSameBits) {
   const int big = 1 << 12;
-  for (const FftPath path : available_paths()) {
+  for (const FftPath path : {GetParam()}) {
     Tables shared(big);
     make_twiddle_table(big / 4, shared.index.data(), shared.twiddle.data());
     for (int n = 4; n <= big; n *= 2) {
@@ -182,8 +176,8 @@ std::vector<double> run_2d(std::vector<double> x, int n1, int n2, int sign, bool
   return x;
 }
 
-TEST(FftPaths, TwoDimensionalEqualsPlainFormBitForBit) {
-  const std::vector<FftPath> paths = available_paths();
+TEST_P(FftPathsAgainstPlain, TwoDimensionalEqualsPlainFormBitForBit) {
+  const std::vector<FftPath> paths = {GetParam()};
   for (const Shape s : shapes_2d()) {
     const std::size_t count = static_cast<std::size_t>(s.n1) * static_cast<std::size_t>(s.n2);
     for (const bool sparse : {false, true}) {
@@ -256,8 +250,8 @@ TEST(FftPaths, TwoDimensionalPublicEntryOnScatteredRows) {
 // block-1 butterfly (-z.re - z.im), so NaNs of both signs arise and meet, and
 // which one an addition returns follows its operand order, which the
 // compilers may swap; there only the places of the NaNs must agree.
-TEST(FftPaths, NanSignsAgreeWithThePlainForm) {
-  const std::vector<FftPath> paths = available_paths();
+TEST_P(FftPathsAgainstPlain, NanSignsAgreeWithThePlainForm) {
+  const std::vector<FftPath> paths = {GetParam()};
   std::mt19937_64 gen(2024);
   for (int bits = 1; bits <= 14; ++bits) {
     const int n = 1 << bits;
@@ -295,6 +289,8 @@ TEST(FftPaths, NanSignsAgreeWithThePlainForm) {
     }
   }
 }
+
+LINDHARD_ON_EVERY_PATH(FftPathsAgainstPlain);
 
 TEST(FftPaths, PlainAndSse2AreAlwaysAvailable) {
   EXPECT_TRUE(fft_internal::fft_path_available(FftPath::plain));

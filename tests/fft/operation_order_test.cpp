@@ -27,6 +27,8 @@
 #include <lindhard/fft/fft_2d_detail.hpp>
 #include <lindhard/fft/fft_detail.hpp>
 
+#include "fft_test_support.hpp"
+
 namespace lindhard {
 namespace {
 
@@ -141,7 +143,10 @@ const std::uint64_t expected_hashes[] = {
 #include "operation_order_hashes.inc"
 };
 
-TEST(FftOperationOrder, EveryPathReproducesTheHashesOfThePlainForm) {
+class FftOperationOrder : public test::OnEveryPath {};
+
+TEST_P(FftOperationOrder, ThePathReproducesTheHashesOfThePlainForm) {
+  const FftPath path = GetParam();
   const std::vector<Case> list = cases();
   if (const char* env = std::getenv("LINDHARD_PRINT_ORDER_HASHES"); env != nullptr && env[0] == '1') {
     for (const Case& c : list) {
@@ -150,14 +155,13 @@ TEST(FftOperationOrder, EveryPathReproducesTheHashesOfThePlainForm) {
     }
   }
   ASSERT_EQ(list.size(), std::size(expected_hashes));
-  for (const FftPath path : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
-    if (!fft_internal::fft_path_available(path)) continue;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      SCOPED_TRACE(std::string(fft_internal::fft_path_name(path)) + " " + name(list[i]));
-      EXPECT_EQ(run(list[i], path), expected_hashes[i]);
-    }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(std::string(fft_internal::fft_path_name(path)) + " " + name(list[i]));
+    EXPECT_EQ(run(list[i], path), expected_hashes[i]);
   }
 }
+
+LINDHARD_ON_EVERY_PATH(FftOperationOrder);
 
 }  // namespace
 }  // namespace lindhard
