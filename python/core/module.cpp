@@ -9,9 +9,7 @@ void bind_transforms(py::module_& m);
 void bind_model(py::module_& m);
 void bind_band(py::module_& m);
 void bind_imaginary_time(py::module_& m);
-#if LINDHARD_HAS_MPFR
 void bind_continuation(py::module_& m);
-#endif
 }  // namespace lindhard::python
 
 PYBIND11_MODULE(_core, m) {
@@ -21,7 +19,5 @@ PYBIND11_MODULE(_core, m) {
   lindhard::python::bind_model(m);
   lindhard::python::bind_band(m);
   lindhard::python::bind_imaginary_time(m);
-#if LINDHARD_HAS_MPFR
   lindhard::python::bind_continuation(m);
-#endif
 }

@@ -51,7 +51,7 @@ if [[ -n $(find "$work/prefix" -name 'liblindhard_multiprecision.a') ]]; then
 #include <cstdio>
 int main() {
   const std::complex<double> z[] = {{0, 1}, {0, 2}, {0, 3}}, u[] = {{0.5, 0}, {0.2, 0}, {0.1, 0}};
-  const lindhard::PadeContinuation f(z, u, 200);
+  const lindhard::PadeContinuation f = lindhard::pade_continuation(z, u, 200);
   std::printf("%.6f\n", f({0, 1}).real());
 }
 CPP
