@@ -146,7 +146,7 @@ void Dlr::fit_times(std::span<const complex> values, std::span<complex> coeffici
   check_size(values.size(), rank(), "fit_times: values");
   check_size(coefficients.size(), rank(), "fit_times: coefficients");
   std::vector<complex> x(values.begin(), values.end());
-  dlr_internal::lu_solve(time_lu_.data(), time_pivots_.data(), rank(), x.data(), 1);
+  dlr_internal::lu_solve(time_lu_.data(), time_pivots_.data(), rank(), x.data(), 1, 1);
   std::copy(x.begin(), x.end(), coefficients.begin());
 }
 
@@ -156,7 +156,16 @@ void Dlr::fit_times(std::span<const double> values, std::span<double> coefficien
          " coefficients for " + std::to_string(count) + " functions of rank " + std::to_string(rank()));
   }
   if (coefficients.data() != values.data()) std::copy(values.begin(), values.end(), coefficients.begin());
-  dlr_internal::lu_solve(time_lu_.data(), time_pivots_.data(), rank(), coefficients.data(), count);
+  fit_times_in_place(coefficients, count, 0, count);
+}
+
+void Dlr::fit_times_in_place(std::span<double> values, std::size_t count, std::size_t first, std::size_t last) const {
+  if (values.size() != rank() * count || first > last || last > count) {
+    fail("fit_times_in_place: " + std::to_string(values.size()) + " values for " + std::to_string(count) +
+         " functions of rank " + std::to_string(rank()) + ", columns " + std::to_string(first) + " to " +
+         std::to_string(last));
+  }
+  dlr_internal::lu_solve(time_lu_.data(), time_pivots_.data(), rank(), values.data() + first, last - first, count);
 }
 
 void Dlr::fit_matsubara(Statistics statistics, std::span<const long long> nodes, std::span<const complex> values,
@@ -171,7 +180,7 @@ void Dlr::fit_matsubara(Statistics statistics, std::span<const long long> nodes,
   std::vector<std::size_t> pivots;
   dlr_internal::lu_factor(matrix, r, pivots);
   std::vector<complex> x(values.begin(), values.end());
-  dlr_internal::lu_solve(matrix.data(), pivots.data(), r, x.data(), 1);
+  dlr_internal::lu_solve(matrix.data(), pivots.data(), r, x.data(), 1, 1);
   std::copy(x.begin(), x.end(), coefficients.begin());
 }
 

@@ -73,6 +73,9 @@ class Dlr {
   // be the same array). Every function's coefficients have the bits they
   // would have alone.
   void fit_times(std::span<const double> values, std::span<double> coefficients, std::size_t count) const;
+  // The same in place on the functions first .. last-1 of such an array only,
+  // with the same bits: pieces of one array can be fitted by different threads.
+  void fit_times_in_place(std::span<double> values, std::size_t count, std::size_t first, std::size_t last) const;
   // Coefficients c_l from G(i w_n) at the indices n = nodes (those of
   // matsubara_nodes(statistics)), dimensionless (beta = 1).
   void fit_matsubara(Statistics statistics, std::span<const long long> nodes,

@@ -116,26 +116,26 @@ void lu_factor(std::vector<T>& a, std::size_t n, std::vector<std::size_t>& pivot
 }
 
 // Solves in place with the factors of lu_factor for `width` right-hand sides
-// held as rows of x: unknown i of right-hand side c at x[i * width + c]. The
+// held as rows of x: unknown i of right-hand side c at x[i * stride + c]. The
 // inner loops run along the right-hand sides, the same operations in the same
 // order for each, so a column's result does not depend on the others.
 template <class T, class V>
-void lu_solve(const T* lu, const std::size_t* pivot, std::size_t n, V* x, std::size_t width) {
+void lu_solve(const T* lu, const std::size_t* pivot, std::size_t n, V* x, std::size_t width, std::size_t stride) {
   for (std::size_t k = 0; k < n; ++k)
-    if (pivot[k] != k) std::swap_ranges(x + k * width, x + (k + 1) * width, x + pivot[k] * width);
+    if (pivot[k] != k) std::swap_ranges(x + k * stride, x + k * stride + width, x + pivot[k] * stride);
   for (std::size_t i = 1; i < n; ++i) {
-    V* xi = x + i * width;
+    V* xi = x + i * stride;
     for (std::size_t k = 0; k < i; ++k) {
       const T l = lu[i * n + k];
-      const V* xk = x + k * width;
+      const V* xk = x + k * stride;
       for (std::size_t c = 0; c < width; ++c) xi[c] -= l * xk[c];
     }
   }
   for (std::size_t i = n; i-- > 0;) {
-    V* xi = x + i * width;
+    V* xi = x + i * stride;
     for (std::size_t k = i + 1; k < n; ++k) {
       const T u = lu[i * n + k];
-      const V* xk = x + k * width;
+      const V* xk = x + k * stride;
       for (std::size_t c = 0; c < width; ++c) xi[c] -= u * xk[c];
     }
     const T d = lu[i * n + i];
