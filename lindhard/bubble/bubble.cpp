@@ -146,7 +146,9 @@ void lattice_fft(FftPlan& plan, std::span<complex> data, std::span<const int> ex
   }
 }
 
-std::vector<double>& Access::coefficients(Bubble& bubble) { return bubble.coefficients_; }
+std::span<double> Access::coefficients(Bubble& bubble) {
+  return {bubble.coefficients_.get(), bubble.rank() * bubble.points()};
+}
 
 }  // namespace bubble_internal
 
@@ -180,10 +182,19 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
     }
   }
   const double beta = model_.beta;
-  std::vector<double> scaled(n);  // beta xi_k
+  // K(t, beta xi) = exp(-|beta xi| t') g with g = 1/(1 + exp(-|beta xi|)) and
+  // t' = t for xi >= 0, 1 - t below: Dlr::time_kernel's two forms, with g
+  // taken once per k instead of once per k and time.
+  std::vector<double> size(n), g(n);
+  std::vector<unsigned char> below(n);
   {
     const auto e = model_.band.energies();
-    for (std::size_t k = 0; k < n; ++k) scaled[k] = beta * (e[k] - model_.chemical_potential);
+    for (std::size_t k = 0; k < n; ++k) {
+      const double x = beta * (e[k] - model_.chemical_potential);
+      size[k] = std::abs(x);
+      below[k] = x < 0.0;
+      g[k] = 1.0 / (1.0 + std::exp(-size[k]));
+    }
   }
   const std::vector<std::uint32_t> mirror = mirror_indices(extents);
 
@@ -192,9 +203,9 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
   std::vector<double> times(basis_.times().begin(), basis_.times().end());
   times.push_back(0.0);
   times.push_back(1.0);
-  coefficients_.assign(r * n, 0.0);
+  coefficients_.reset(new double[r * n]);
   std::vector<double> ends(2 * n);
-  auto row_of = [&](std::size_t j) { return j < r ? coefficients_.data() + j * n : ends.data() + (j - r) * n; };
+  auto row_of = [&](std::size_t j) { return j < r ? coefficients_.get() + j * n : ends.data() + (j - r) * n; };
   const std::size_t pairs = (times.size() + 1) / 2;
   const double scale = 1.0 / (double(n) * double(n));
   run_workers(workers, [&](int w) {
@@ -205,8 +216,12 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
         const std::size_t j = 2 * p + half;
         if (j >= times.size()) break;
         const double t = times[j], s = 1.0 - t;
-        // G0(k, beta - tau) and G0(k, tau), both -K(., beta xi): their signs cancel.
-        for (std::size_t k = 0; k < n; ++k) z[k] = complex(Dlr::time_kernel(s, scaled[k]), Dlr::time_kernel(t, scaled[k]));
+        // G0(k, beta - tau) = -K(1 - t, beta xi) and G0(k, tau) = -K(t, beta xi):
+        // their signs cancel.
+        for (std::size_t k = 0; k < n; ++k) {
+          const double early = std::exp(-size[k] * t) * g[k], late = std::exp(-size[k] * s) * g[k];
+          z[k] = below[k] ? complex(early, late) : complex(late, early);
+        }
         bubble_internal::lattice_fft(plan, z, extents, Direction::forward, line);
         // A = FFT(a), B = FFT(b) from Z = FFT(a + i b): A_x = (Z_x + conj Z_-x)/2,
         // B_x = (Z_x - conj Z_-x)/(2i); the correlation's spectrum is conj(A_x) B_x,
@@ -236,7 +251,7 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
   run_workers(std::min<int>(thread_count(options.threads), int(pieces)), [&](int w) {
     const std::size_t step = std::size_t(std::min<int>(thread_count(options.threads), int(pieces)));
     for (std::size_t b = std::size_t(w); b < pieces; b += step)
-      basis_.fit_times_in_place(coefficients_, n, b * piece, std::min(n, (b + 1) * piece));
+      basis_.fit_times_in_place({coefficients_.get(), r * n}, n, b * piece, std::min(n, (b + 1) * piece));
   });
 
   if (options.check == CertificateCheck::enforce) {
@@ -268,7 +283,7 @@ std::vector<complex> Bubble::matsubara(std::span<const long long> m) const {
     std::fill(im.begin(), im.end(), 0.0);
     for (std::size_t l = 0; l < r; ++l) {
       const complex k = model_.beta * Dlr::matsubara_kernel(Statistics::boson, m[i], basis_.frequencies()[l]);
-      const double* c = coefficients_.data() + l * n;
+      const double* c = coefficients_.get() + l * n;
       for (std::size_t q = 0; q < n; ++q) {
         re[q] += c[q] * k.real();
         im[q] += c[q] * k.imag();
@@ -316,7 +331,7 @@ std::vector<double> Bubble::tau(double t) const {
   const double x = t / model_.beta;
   for (std::size_t l = 0; l < rank(); ++l) {
     const double k = Dlr::time_kernel(x, basis_.frequencies()[l]);
-    const double* c = coefficients_.data() + l * n;
+    const double* c = coefficients_.get() + l * n;
     for (std::size_t q = 0; q < n; ++q) out[q] += c[q] * k;
   }
   return out;

@@ -54,6 +54,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -110,7 +111,7 @@ class Bubble {
   [[nodiscard]] std::size_t points() const { return model_.band.points(); }
   [[nodiscard]] double beta() const { return model_.beta; }
   // c_l(q) at [l * points() + q], q in the table's row-major order.
-  [[nodiscard]] std::span<const double> coefficients() const { return coefficients_; }
+  [[nodiscard]] std::span<const double> coefficients() const { return {coefficients_.get(), rank() * points()}; }
   [[nodiscard]] const BubbleCertificate& certificate() const { return certificate_; }
 
   // chi0 (chi_s = chi0/(1 - U chi0), chi_c = chi0/(1 + U chi0)) at every q for
@@ -143,7 +144,9 @@ class Bubble {
   BandModel model_;
   Dlr basis_;
   double epsilon_ = 0.0;
-  std::vector<double> coefficients_;
+  // Not a vector: its r N values are written once by the fit, and zeroing
+  // them first would cost as much again.
+  std::shared_ptr<double[]> coefficients_;
   double rho_norm_ = 0.0;
   BubbleCertificate certificate_;
 };

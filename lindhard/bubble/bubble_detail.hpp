@@ -21,7 +21,7 @@ void lattice_fft(FftPlan& plan, std::span<std::complex<double>> data, std::span<
 // The tests' way to damage a bubble's coefficients, so that they can see the
 // certificate fail.
 struct Access {
-  static std::vector<double>& coefficients(Bubble& bubble);
+  static std::span<double> coefficients(Bubble& bubble);
 };
 
 }  // namespace lindhard::bubble_internal

@@ -145,9 +145,16 @@ std::vector<long long> Dlr::matsubara_nodes(Statistics statistics) const {
 void Dlr::fit_times(std::span<const complex> values, std::span<complex> coefficients) const {
   check_size(values.size(), rank(), "fit_times: values");
   check_size(coefficients.size(), rank(), "fit_times: coefficients");
-  std::vector<complex> x(values.begin(), values.end());
-  dlr_internal::lu_solve(time_lu_.data(), time_pivots_.data(), rank(), x.data(), 1, 1);
-  std::copy(x.begin(), x.end(), coefficients.begin());
+  // The real and imaginary parts as two functions of the many-function fit,
+  // with its bits.
+  const std::size_t r = rank();
+  std::vector<double> x(2 * r);
+  for (std::size_t j = 0; j < r; ++j) {
+    x[2 * j] = values[j].real();
+    x[2 * j + 1] = values[j].imag();
+  }
+  fit_times_in_place(x, 2, 0, 2);
+  for (std::size_t l = 0; l < r; ++l) coefficients[l] = complex(x[2 * l], x[2 * l + 1]);
 }
 
 void Dlr::fit_times(std::span<const double> values, std::span<double> coefficients, std::size_t count) const {
@@ -165,7 +172,41 @@ void Dlr::fit_times_in_place(std::span<double> values, std::size_t count, std::s
          " functions of rank " + std::to_string(rank()) + ", columns " + std::to_string(first) + " to " +
          std::to_string(last));
   }
-  dlr_internal::lu_solve(time_lu_.data(), time_pivots_.data(), rank(), values.data() + first, last - first, count);
+  // The triangular solves on eight functions at a time, copied next to each
+  // other so that the loops along them run in registers. Each function sees
+  // the operations of lu_solve in its order, whatever block it falls in.
+  constexpr std::size_t width = 8;
+  const std::size_t r = rank();
+  const double* lu = time_lu_.data();
+  std::vector<double> block(r * width);
+  for (std::size_t q0 = first; q0 < last; q0 += width) {
+    const std::size_t w = std::min(width, last - q0);
+    for (std::size_t j = 0; j < r; ++j)
+      for (std::size_t b = 0; b < width; ++b) block[j * width + b] = b < w ? values[j * count + q0 + b] : 0.0;
+    for (std::size_t k = 0; k < r; ++k)
+      if (time_pivots_[k] != k)
+        std::swap_ranges(block.data() + k * width, block.data() + (k + 1) * width, block.data() + time_pivots_[k] * width);
+    for (std::size_t i = 1; i < r; ++i) {
+      double* xi = block.data() + i * width;
+      for (std::size_t k = 0; k < i; ++k) {
+        const double l = lu[i * r + k];
+        const double* xk = block.data() + k * width;
+        for (std::size_t b = 0; b < width; ++b) xi[b] -= l * xk[b];
+      }
+    }
+    for (std::size_t i = r; i-- > 0;) {
+      double* xi = block.data() + i * width;
+      for (std::size_t k = i + 1; k < r; ++k) {
+        const double u = lu[i * r + k];
+        const double* xk = block.data() + k * width;
+        for (std::size_t b = 0; b < width; ++b) xi[b] -= u * xk[b];
+      }
+      const double d = lu[i * r + i];
+      for (std::size_t b = 0; b < width; ++b) xi[b] /= d;
+    }
+    for (std::size_t j = 0; j < r; ++j)
+      for (std::size_t b = 0; b < w; ++b) values[j * count + q0 + b] = block[j * width + b];
+  }
 }
 
 void Dlr::fit_matsubara(Statistics statistics, std::span<const long long> nodes, std::span<const complex> values,

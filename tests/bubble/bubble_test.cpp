@@ -217,7 +217,7 @@ TEST(Bubble, CertificateFailsWhenACoefficientIsDamaged) {
   EXPECT_EQ(good.basis_epsilon, good.epsilon / 10);
   EXPECT_EQ(good.bound, good.basis_epsilon * good.rho_norm);
   // One coefficient at every q, off by a part in a million.
-  std::vector<double>& c = bubble_internal::Access::coefficients(bubble);
+  const std::span<double> c = bubble_internal::Access::coefficients(bubble);
   const std::size_t n = bubble.points(), l = bubble.rank() / 2;
   for (std::size_t q = 0; q < n; ++q) c[l * n + q] *= 1 + 1e-6;
   const BubbleCertificate bad = bubble.certify(256, good.seed);
@@ -244,7 +244,7 @@ TEST(Bubble, CertificateSamplesTheEndsOfTheFrequencyRange) {
   EXPECT_EQ(bubble.certificate().samples, 2u);
   // Damage only the static value: the m = 0 sample must see it.
   Bubble damaged(band_model(p), o);
-  std::vector<double>& c = bubble_internal::Access::coefficients(damaged);
+  const std::span<double> c = bubble_internal::Access::coefficients(damaged);
   const std::size_t n = damaged.points();
   for (std::size_t l = 0; l < damaged.rank(); ++l)
     if (std::abs(damaged.basis().frequencies()[l]) < 1.0)
