@@ -226,11 +226,14 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
         // A = FFT(a), B = FFT(b) from Z = FFT(a + i b): A_x = (Z_x + conj Z_-x)/2,
         // B_x = (Z_x - conj Z_-x)/(2i); the correlation's spectrum is conj(A_x) B_x,
         // Hermitian, so the second time rides on the imaginary part.
+        // In real arithmetic: with Z_x = zr + i zi and Z_-x = u + i v,
+        // A_x = ((zr + u) + i (zi - v))/2 and B_x = ((zi + v) - i (zr - u))/2.
         for (std::size_t x = 0; x < n; ++x) {
-          const complex zx = z[x], zm = std::conj(z[mirror[x]]);
-          const complex a = 0.5 * (zx + zm), b = complex(0.0, -0.5) * (zx - zm);
-          const complex product = std::conj(a) * b;
-          y[x] = half == 0 ? product : y[x] + complex(-product.imag(), product.real());
+          const double zr = z[x].real(), zi = z[x].imag(), u = z[mirror[x]].real(), v = z[mirror[x]].imag();
+          const double ar = 0.5 * (zr + u), ai = 0.5 * (zi - v), br = 0.5 * (zi + v), bi = -0.5 * (zr - u);
+          const double re = ar * br + ai * bi, im = ar * bi - ai * br;
+          // The second time's spectrum enters as i times its own.
+          y[x] = half == 0 ? complex(re, im) : complex(y[x].real() - im, y[x].imag() + re);
         }
       }
       bubble_internal::lattice_fft(plan, y, extents, Direction::backward, line);
