@@ -16,6 +16,8 @@
 #endif
 
 #include <lindhard/bubble/bubble_detail.hpp>
+#include <lindhard/fft/direction.hpp>
+#include <lindhard/fft/fft_plan.hpp>
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 
@@ -129,23 +131,6 @@ std::vector<std::uint32_t> mirror_indices(std::span<const int> extents) {
 
 namespace bubble_internal {
 
-void lattice_fft(FftPlan& plan, std::span<complex> data, std::span<const int> extents, Direction direction,
-                 std::vector<complex>& line) {
-  if (extents.size() == 2) {
-    plan.transform_2d(data, std::size_t(extents[0]), std::size_t(extents[1]), direction);
-    return;
-  }
-  const std::size_t l1 = std::size_t(extents[0]), slab = std::size_t(extents[1]) * std::size_t(extents[2]);
-  for (std::size_t i = 0; i < l1; ++i)
-    plan.transform_2d(data.subspan(i * slab, slab), std::size_t(extents[1]), std::size_t(extents[2]), direction);
-  line.resize(l1);
-  for (std::size_t s = 0; s < slab; ++s) {
-    for (std::size_t i = 0; i < l1; ++i) line[i] = data[i * slab + s];
-    plan.transform(line, direction);
-    for (std::size_t i = 0; i < l1; ++i) data[i * slab + s] = line[i];
-  }
-}
-
 std::span<double> Access::coefficients(Bubble& bubble) {
   return {bubble.coefficients_.get(), bubble.rank() * bubble.points()};
 }
@@ -166,8 +151,6 @@ double Bubble::memory_estimate(const BandModel& model, const BubbleOptions& opti
 Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
     : model_(model), basis_((validate(model), check_options(options), cutoff_of(model)), basis_tolerance(options.epsilon)), epsilon_(options.epsilon) {
   const std::span<const int> extents = model_.band.extents();
-  for (const int e : extents)
-    if ((e & (e - 1)) != 0) fail("extent " + std::to_string(e) + " is not a power of two");
   const std::size_t n = model_.band.points(), r = basis_.rank();
   const int workers = std::min(thread_count(options.threads), int(r / 2 + 1));
   {
@@ -208,9 +191,10 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
   auto row_of = [&](std::size_t j) { return j < r ? coefficients_.get() + j * n : ends.data() + (j - r) * n; };
   const std::size_t pairs = (times.size() + 1) / 2;
   const double scale = 1.0 / (double(n) * double(n));
+  std::vector<std::size_t> shape(extents.begin(), extents.end());
+  const FftPlan plan(shape);  // shared: a plan is immutable
   run_workers(workers, [&](int w) {
-    FftPlan plan;
-    std::vector<complex> z(n), y(n), line;
+    std::vector<complex> z(n), y(n);
     for (std::size_t p = std::size_t(w); p < pairs; p += std::size_t(workers)) {
       for (std::size_t half = 0; half < 2; ++half) {
         const std::size_t j = 2 * p + half;
@@ -222,7 +206,7 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
           const double early = std::exp(-size[k] * t) * g[k], late = std::exp(-size[k] * s) * g[k];
           z[k] = below[k] ? complex(early, late) : complex(late, early);
         }
-        bubble_internal::lattice_fft(plan, z, extents, Direction::forward, line);
+        plan.execute(z, Direction::forward);
         // A = FFT(a), B = FFT(b) from Z = FFT(a + i b): A_x = (Z_x + conj Z_-x)/2,
         // B_x = (Z_x - conj Z_-x)/(2i); the correlation's spectrum is conj(A_x) B_x,
         // Hermitian, so the second time rides on the imaginary part.
@@ -236,7 +220,7 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
           y[x] = half == 0 ? complex(re, im) : complex(y[x].real() - im, y[x].imag() + re);
         }
       }
-      bubble_internal::lattice_fft(plan, y, extents, Direction::backward, line);
+      plan.execute(y, Direction::backward);
       double* first = row_of(2 * p);
       for (std::size_t q = 0; q < n; ++q) first[q] = y[q].real() * scale;
       if (2 * p + 1 < times.size()) {

@@ -100,9 +100,10 @@ TEST(Bubble, AgreesWithTheGridInThreeDimensionsOnRectanglesAndAtLowTemperature) 
     BandModel model;
     double epsilon;
   } cases[] = {
-      {"cube 8 x 16 x 4, beta 5.3", table_model({8, 16, 4}, cubic, 5.3, 0.41), 1e-12},
-      {"rectangle 16 x 64, beta 23", table_model({16, 64}, rectangle, 23.0, -0.37), 1e-12},
-      {"square 64, beta 400", table_model({64, 64}, rectangle, 400.0, 0.173), 1e-10},
+      {"cube 6 x 10 x 5, beta 5.3", table_model({6, 10, 5}, cubic, 5.3, 0.41), 1e-12},
+      {"rectangle 12 x 40, beta 23", table_model({12, 40}, rectangle, 23.0, -0.37), 1e-12},
+      {"square 48, beta 400", table_model({48, 48}, rectangle, 400.0, 0.173), 1e-10},
+      {"square 30 (the square lattice), beta 17", band_model(ModelParameters{30, 17.0, 2.0, -1.0, 0.3, 3.0, 2.55}), 1e-12},
       {"cube 16^3, beta 400", table_model({16, 16, 16}, cubic, 400.0, -0.5), 1e-10},
   };
   for (const auto& c : cases) {
