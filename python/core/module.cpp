@@ -6,6 +6,7 @@ namespace lindhard::python {
 void bind_transforms(py::module_& m);
 void bind_model(py::module_& m);
 void bind_band(py::module_& m);
+void bind_bubble(py::module_& m);
 void bind_imaginary_time(py::module_& m);
 #if defined(LINDHARD_PYTHON_MULTIPRECISION)
 void bind_continuation(py::module_& m);
@@ -18,6 +19,7 @@ PYBIND11_MODULE(_core, m) {
   lindhard::python::bind_transforms(m);
   lindhard::python::bind_model(m);
   lindhard::python::bind_band(m);
+  lindhard::python::bind_bubble(m);
   lindhard::python::bind_imaginary_time(m);
 #if defined(LINDHARD_PYTHON_MULTIPRECISION)
   lindhard::python::bind_continuation(m);

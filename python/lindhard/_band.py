@@ -123,6 +123,12 @@ class BandModel:
         grid = _core.band_response_grid(self._m, zs, _RESPONSES[name], terms, threads)
         return grid[0] if z.ndim == 0 else grid
 
+    def bubble(self, epsilon=1e-12, threads=0, comm=None, check=True):
+        """The bubble at every q and every bosonic frequency (lindhard.Model.bubble)."""
+        from . import _bubble
+
+        return _bubble.make("lindhard.Model.bubble", self._m, epsilon, threads, comm, check)
+
     def chi0_grid(self, z, degenerate=_DEGENERATE, threads=0):
         """chi0 at every q of the table, for a scalar or 1-D z: complex128 of
         shape band.shape or (len(z), *band.shape). degenerate="limit" takes
