@@ -12,7 +12,6 @@
 #include <lindhard/model/band.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 
-#include "band_table.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "subcommands.hpp"
@@ -32,9 +31,7 @@ struct Options {
 void run(const Options& o) {
   check_model_options(o.common);
   if (!(o.epsilon >= 1e-15 && o.epsilon <= 1e-2)) bad("--epsilon", "must be in [1e-15, 1e-2]", o.epsilon);
-  const bool band = o.common.band_given();
-  ModelParameters parameters;
-  const BandModel model = band ? band_model_of(o.common, true) : band_model(parameters = resolved_model(o.common));
+  const BandModel model = resolved_model(o.common);
   Output output(o.common.output);
   BubbleOptions options;
   options.epsilon = o.epsilon;
@@ -48,14 +45,7 @@ void run(const Options& o) {
   std::string columns = "m,ix,iy";
   if (d == 3) columns += ",iz";
   columns += ",chi0_re,chi0_im,chi_s_re,chi_s_im,chi_c_re,chi_c_im";
-  if (band) {
-    std::fprintf(out, "%s\n", columns.c_str());
-    std::fprintf(out, "# lindhard-rpa %s bubble\n", LINDHARD_VERSION);
-    std::fprintf(out, "# model: band=%s beta=%s hubbard_u=%s chemical_potential=%s\n", o.common.band.c_str(),
-                 number(model.beta).c_str(), number(model.hubbard_u).c_str(), number(model.chemical_potential).c_str());
-  } else {
-    write_header(out, columns.c_str(), "bubble", o.common, parameters);
-  }
+  write_header(out, columns, "bubble", o.common, model);
   const BubbleCertificate& c = bubble.certificate();
   std::fprintf(out, "# method: compact imaginary-time basis, rank %zu, cutoff beta W = %s\n", bubble.rank(),
                number(bubble.basis().cutoff()).c_str());

@@ -10,7 +10,6 @@
 
 #include <lindhard/bubble/bubble.hpp>
 #include <lindhard/model/band.hpp>
-#include <lindhard/model/parametric.hpp>
 
 #include "common.hpp"
 
@@ -64,9 +63,6 @@ void bind_bubble(py::module_& m) {
         d["passed"] = c.passed;
         return d;
       });
-  m.def("bubble_of_parameters", [](const ModelParameters& p, double epsilon, int threads, bool check) {
-    return make(band_model(p), epsilon, threads, check);
-  });
   m.def("bubble_of_band", [](const BandModel& b, double epsilon, int threads, bool check) {
     return make(b, epsilon, threads, check);
   });

@@ -22,10 +22,7 @@ def make(function, model, epsilon, threads, comm, check):
         raise ValueError(f"{function}: comm is not supported by the bubble yet; call it on one process")
     if not isinstance(check, bool):
         raise TypeError(f"{function}: check must be True or False, not {check!r}")
-    if isinstance(model, _core.BandModel):
-        core = _core.bubble_of_band(model, epsilon, threads, check)
-    else:
-        core = _core.bubble_of_parameters(model, epsilon, threads, check)
+    core = _core.bubble_of_band(model, epsilon, threads, check)
     bubble = Bubble.__new__(Bubble)
     bubble._b = core
     bubble._shape = tuple(core.extents)
