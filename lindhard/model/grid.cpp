@@ -392,18 +392,10 @@ std::vector<complex> assemble_grid(const BandModel& m, std::span<const complex> 
   return result;
 }
 
-complex bare_susceptibility(const BandModel& m, std::span<const int> q, complex z, DegenerateTerms degenerate) {
-  validate(m);
-  const std::span<const int> extents = m.band.extents();
-  if (q.size() != extents.size()) {
-    throw std::invalid_argument("lindhard::bare_susceptibility: q has " + std::to_string(q.size()) +
-                                " indices for a table of " + std::to_string(extents.size()) + " dimensions");
-  }
-  int index[3] = {0, 0, 0};
-  for (std::size_t d = 0; d < q.size(); ++d) index[d] = ((q[d] % extents[d]) + extents[d]) % extents[d];
-  GridOptions options;
-  options.degenerate = degenerate;
-  const Plan plan = make_plan(m, std::span(&z, 1), options, detail::GridMethod::fast);
+namespace {
+
+// chi0 at the q of `index` (already reduced modulo the extents) on the plan.
+complex point_value(const Plan& plan, std::span<const int> extents, const int* index, complex z) {
   std::pair<int, int> point;
   if (plan.symmetric) {
     // The grid sums the orbit's wedge point and copies it: so does this.
@@ -423,6 +415,40 @@ complex bare_susceptibility(const BandModel& m, std::span<const int> q, complex 
                           plan.tolerance, &value);
   }
   return value;
+}
+
+}  // namespace
+
+std::vector<complex> bare_susceptibility(const BandModel& m, std::span<const int> q, std::span<const complex> z,
+                                         DegenerateTerms degenerate) {
+  validate(m);
+  const std::span<const int> extents = m.band.extents();
+  const std::size_t d = extents.size();
+  if (q.size() != z.size() * d) {
+    throw std::invalid_argument("lindhard::bare_susceptibility: " + std::to_string(q.size()) + " q indices for " +
+                                std::to_string(z.size()) + " points of a table of " + std::to_string(d) +
+                                " dimensions");
+  }
+  GridOptions options;
+  options.degenerate = degenerate;
+  const Plan plan = make_plan(m, z, options, detail::GridMethod::fast);
+  std::vector<complex> values(z.size());
+  for (std::size_t p = 0; p < z.size(); ++p) {
+    int index[3] = {0, 0, 0};
+    for (std::size_t a = 0; a < d; ++a) index[a] = ((q[p * d + a] % extents[a]) + extents[a]) % extents[a];
+    values[p] = point_value(plan, extents, index, z[p]);
+  }
+  return values;
+}
+
+complex bare_susceptibility(const BandModel& m, std::span<const int> q, complex z, DegenerateTerms degenerate) {
+  validate(m);
+  const std::span<const int> extents = m.band.extents();
+  if (q.size() != extents.size()) {
+    throw std::invalid_argument("lindhard::bare_susceptibility: q has " + std::to_string(q.size()) +
+                                " indices for a table of " + std::to_string(extents.size()) + " dimensions");
+  }
+  return bare_susceptibility(m, q, std::span(&z, 1), degenerate)[0];
 }
 
 complex rpa_spin_susceptibility(const BandModel& m, std::span<const int> q, complex z, DegenerateTerms degenerate) {

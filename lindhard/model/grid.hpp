@@ -144,6 +144,13 @@ struct BandTable {
 [[nodiscard]] std::complex<double> bare_susceptibility(const BandModel& model, std::span<const int> q,
                                                        std::complex<double> z,
                                                        DegenerateTerms degenerate = DegenerateTerms::limit);
+// The same at many points at once, for the cost of tabulating the band once:
+// chi0 at q = q[p d .. p d + d - 1] and z[p] for each p (d the table's
+// dimension), each value bit for bit the one-point form's. Throws
+// std::invalid_argument for an invalid model or q.size() != d z.size().
+[[nodiscard]] std::vector<std::complex<double>> bare_susceptibility(const BandModel& model, std::span<const int> q,
+                                                                    std::span<const std::complex<double>> z,
+                                                                    DegenerateTerms degenerate = DegenerateTerms::limit);
 [[nodiscard]] std::complex<double> rpa_spin_susceptibility(const BandModel& model, std::span<const int> q,
                                                            std::complex<double> z,
                                                            DegenerateTerms degenerate = DegenerateTerms::limit);

@@ -9,6 +9,7 @@ void bind_transforms(py::module_& m);
 void bind_fft_any(py::module_& m);
 void bind_model(py::module_& m);
 void bind_band(py::module_& m);
+void bind_bubble(py::module_& m);
 void bind_imaginary_time(py::module_& m);
 void bind_continuation(py::module_& m);
 }  // namespace lindhard::python
@@ -20,6 +21,7 @@ PYBIND11_MODULE(_core, m) {
   lindhard::python::bind_fft_any(m);
   lindhard::python::bind_model(m);
   lindhard::python::bind_band(m);
+  lindhard::python::bind_bubble(m);
   lindhard::python::bind_imaginary_time(m);
   lindhard::python::bind_continuation(m);
 }

@@ -715,6 +715,17 @@ class Model:
         """
         return self._grid("chi0", z, degenerate, threads, comm)
 
+    def bubble(self, epsilon=1e-12, threads=0, comm=None, check=True):
+        """The bubble at every q and every bosonic frequency at once, through
+        the compact imaginary-time basis at tolerance epsilon, certified
+        against the exact zone sum at 256 sampled (q, m): a lindhard.Bubble.
+        Raises RuntimeError naming the worst point when the sampled deviation
+        exceeds 10 epsilon max|chi0|, unless check=False; MemoryError before
+        any work when the coefficients could not fit in memory."""
+        from lindhard import _bubble
+
+        return _bubble.make("lindhard.Model.bubble", self._m, epsilon, threads, comm, check)
+
     def chi_spin_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
         """chi_s over the zone, laid out as chi0_grid; warns as chi_spin does."""
         return self._grid("chi_spin", z, degenerate, threads, comm)
