@@ -69,7 +69,7 @@ void BM_grid_point_kernel(benchmark::State& state) {
   const std::complex<double> z{0.0, 2.0 * 3.141592653589793 / m.beta};
   const int a = size / 3;
   const auto kernel = state.range(1);
-  const auto& cpu = lindhard::detail::cpu_features();
+  const auto& cpu = lindhard::cpu_features();
   if ((kernel == 3 && !cpu.avx2) || (kernel == 4 && !cpu.avx512f)) {
     state.SkipWithError("not on this processor");
     return;

@@ -61,7 +61,9 @@ void check(const Options& o) {
   }
 #if !defined(LINDHARD_CLI_MULTIPRECISION)
   if (o.precision != 53 && o.precision != 64) {
-    bad("--precision", "must be 53 (double) or 64 (long double): more bits need MPFR, which is not built in",
+    bad("--precision",
+        "must be 53 (double) or 64 (long double) in this build: more bits need MPFR, which it was built "
+        "without (install MPFR, Debian: libmpfr-dev, and configure with -DLINDHARD_MULTIPRECISION=ON)",
         o.precision);
   }
 #endif

@@ -15,7 +15,7 @@
 // have been built by make_twiddle_table for at least n/4 doubles.
 #pragma once
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 
 // The length checks of the public routines. Zero exactly when length is 0 or
 // a power of two and length - lowest, taken as unsigned, is below 2^bits: with
@@ -68,7 +68,7 @@ void radix4_middle_stage(int n, int l, double* data, const double* twiddle_table
 //  - avx512: from 32 values on, the split layout: eight real parts in one
 //    512-bit register and the eight imaginary parts in another, one
 //    butterfly per lane, with the permutation folded into the loads (see
-//    fft_vector.cpp); below that, and across the rows of the two-dimensional
+//    fft_split_detail.hpp); below that, and across the rows of the two-dimensional
 //    transform when they are shorter, four complex values per register.
 // No path uses fused multiply-add; the wider ones are compiled for targets
 // without FMA.
@@ -93,4 +93,4 @@ const char* fft_path_name(FftPath path);
 // complex_fft carried out by the given path, which must be available.
 void complex_fft_via(FftPath path, int n, int sign, double* data, int* index_table, double* twiddle_table);
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

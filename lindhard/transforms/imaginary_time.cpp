@@ -12,7 +12,7 @@
 #include <lindhard/fft/direction.hpp>
 #include <lindhard/fft/fft_plan.hpp>
 #include <lindhard/numeric/shortest.hpp>
-#include <lindhard/transforms/beta_detail.hpp>
+#include <lindhard/transforms/inverse_temperature.hpp>
 
 namespace lindhard {
 namespace {
@@ -88,7 +88,8 @@ cd half_turn_root(std::size_t l, std::size_t n) {
 class Grid {
  public:
   Grid(std::size_t n, double beta, Statistics statistics)
-      : n_(n), beta_(beta), fermion_(statistics == Statistics::fermion), plan_(n), work_(n),
+      : n_(n), beta_(beta), fermion_(statistics == Statistics::fermion), plan_(std::vector<std::size_t>{n}),
+        work_(n),
         tau_basis_(3 * n), inverse_frequency_(n) {
     if (fermion_) {
       twiddle_.resize(n);
@@ -119,13 +120,13 @@ class Grid {
       const cd r = in[l] - model_tau(l, m);
       work_[l] = fermion_ ? twiddle_[l] * r : r;
     }
-    plan_.transform(work_, Direction::backward);
+    plan_.execute(work_, Direction::backward);
     for (std::size_t j = 0; j < n_; ++j) out[j] = work_[(j + n_ / 2) & (n_ - 1)] * scale + model_freq(j, m);
   }
 
   void to_tau(const cd* in, cd* out, const TailMoments& m) {
     for (std::size_t j = 0; j < n_; ++j) work_[(j + n_ / 2) & (n_ - 1)] = in[j] - model_freq(j, m);
-    plan_.transform(work_, Direction::forward);
+    plan_.execute(work_, Direction::forward);
     for (std::size_t l = 0; l < n_; ++l) {
       const cd r = (fermion_ ? std::conj(twiddle_[l]) * work_[l] : work_[l]) / beta_;
       out[l] = model_tau(l, m) + r;
@@ -261,7 +262,7 @@ using Fit = TailMoments (*)(const cd*, std::size_t, double, Statistics);
 
 void rows(const char* function, std::span<const cd> in, std::span<cd> out, std::size_t length, double beta,
           Statistics statistics, std::span<const TailMoments> moments, Transform transform, Fit fit) {
-  detail::require_inverse_temperature(function, beta);
+  require_inverse_temperature(function, beta);
   require_statistics(function, statistics);
   require_length(function, length);
   require_same_or_apart(function, in, out);
@@ -286,7 +287,7 @@ void rows(const char* function, std::span<const cd> in, std::span<cd> out, std::
 }
 
 TailMoments fitted(const char* function, std::span<const cd> values, double beta, Statistics statistics, Fit fit) {
-  detail::require_inverse_temperature(function, beta);
+  require_inverse_temperature(function, beta);
   require_statistics(function, statistics);
   require_length(function, values.size());
   return fit(values.data(), values.size(), beta, statistics);
@@ -295,7 +296,7 @@ TailMoments fitted(const char* function, std::span<const cd> values, double beta
 }  // namespace
 
 void matsubara_frequencies(std::span<double> frequencies, double beta, Statistics statistics) {
-  detail::require_inverse_temperature("matsubara_frequencies", beta);
+  require_inverse_temperature("matsubara_frequencies", beta);
   require_statistics("matsubara_frequencies", statistics);
   const double half = static_cast<double>(frequencies.size() / 2);
   for (std::size_t j = 0; j < frequencies.size(); ++j) {

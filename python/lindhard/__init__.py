@@ -943,7 +943,9 @@ class Pade:
 def pade(z, u, precision=53):
     """The Pade continued fraction through the points (z[k], u[k]) (1-D, of one
     length >= 1, finite, the z distinct), computed in `precision` bits: 53 is
-    double, 64 long double, anything up to 4096 multiple precision (MPFR).
+    double, 64 long double, anything up to 4096 multiple precision (MPFR,
+    present when lindhard.MULTIPRECISION is true; without it more than 64
+    bits raise a ValueError that says how to build with it).
     Returns a callable lindhard.Pade. Raises lindhard.PadeBreakdown (a
     ValueError) when a coefficient comes out infinite or NaN at some level.
     """
@@ -957,10 +959,7 @@ def pade(z, u, precision=53):
     return fraction
 
 
-if hasattr(_core, "PadeContinuation"):
-    __all__ += ["pade", "Pade"]
-else:  # built without the multiprecision library (MPFR)
-    del pade, Pade
+__all__ += ["pade", "Pade"]
 PadeBreakdown = _core.PadeBreakdown
 MULTIPRECISION = _core.MULTIPRECISION
 __all__ += ["PadeBreakdown", "MULTIPRECISION"]

@@ -395,7 +395,7 @@ TEST(Cli, BadInputExitsTwoWithOneLineNamingTheOptionAndTheValue) {
     const char* arguments;
     std::vector<const char*> named;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"", {"subcommand"}},
       {"grid --bogus 3", {"--bogus"}},
       {"grid -L 0", {"--lattice-size", "0"}},
@@ -420,6 +420,10 @@ TEST(Cli, BadInputExitsTwoWithOneLineNamingTheOptionAndTheValue) {
       {"pade --precision 20", {"--precision", "20"}},
       {"grid --output /nonexistent-folder/chi.csv", {"--output", "/nonexistent-folder/chi.csv"}},
   };
+#if !defined(LINDHARD_CLI_MULTIPRECISION)
+  // Without MPFR: more than 64 bits are refused, naming MPFR and how to build with it.
+  cases.push_back({"pade --precision 100", {"--precision", "100", "MPFR", "-DLINDHARD_MULTIPRECISION=ON"}});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     const CliRun run = run_cli(c.arguments);

@@ -55,7 +55,7 @@ complex combined(const detail::DivisionLaneSums& s, double z_im, int size, bool 
 TEST(GridDivision, EveryFormGivesThePlainFormsBits) {
   std::mt19937_64 rng(0x51d7);
   std::uniform_real_distribution<double> part(-3.0, 3.0);
-  const detail::CpuFeatures& cpu = detail::cpu_features();
+  const CpuFeatures& cpu = cpu_features();
   for (const int size : {1, 2, 3, 5, 7, 8, 9, 12, 15, 16, 17, 22, 24, 31, 33}) {
     const ModelParameters p = lopsided_model(size);
     const detail::DivisionTable table = detail::lay_out_for_division(tabulate_band(band_model(p)));
