@@ -38,7 +38,7 @@ runs=(
   "ordering-temperature ${model[*]} --hubbard-u 2.1,3.4 --scan-points 4"
   "grid ${band2[*]} --beta 3.3 --hubbard-u 3.1 --matsubara 0,1 --omega 0.4"
   "instability ${band2[*]} --beta 3.3 --hubbard-u 3.1"
-  "ordering-temperature ${band2[*]} --hubbard-u 3.1 --density 0.43 --scan-points 4"
+  "ordering-temperature --band $work/band2.npy --hubbard-u 3.1 --density 0.43 --scan-points 4"
   "grid ${band3[*]} --beta 3.3 --hubbard-u 3.1 --matsubara 0,1 --omega 0.4"
   "instability ${band3[*]} --beta 3.3 --hubbard-u 3.1"
   "ordering-temperature ${band3[*]} --hubbard-u 3.1 --scan-points 4"
@@ -71,9 +71,9 @@ ok = True
 for name in ("band2", "band3"):
     m = lindhard.Model(band=np.load(f"{sys.argv[1]}/{name}.npy"), beta=3.3, hubbard_u=3.1, chemical_potential=0.17)
     z = [0.0, 2j * np.pi / 3.3, 0.4 + 0.05j]
-    grid = m.chi_spin_grid(z, degenerate="limit", comm=comm)
+    grid = m.chi0_grid(z, degenerate="limit", comm=comm)
     if comm.Get_rank() == 0:
-        ok &= grid.tobytes() == m.chi_spin_grid(z, degenerate="limit").tobytes()
+        ok &= grid.tobytes() == m.chi0_grid(z, degenerate="limit").tobytes()
     else:
         ok &= grid is None
     ok &= m.leading_instability(comm=comm) == m.leading_instability()
