@@ -26,14 +26,21 @@ using cd = std::complex<double>;
 // sum_j x_j exp(s 2 pi i jk/N) at every k, the angle reduced exactly.
 std::vector<std::complex<long double>> direct(const std::vector<cd>& x, int s) {
   const std::size_t n = x.size();
+  std::vector<long double> c(n), sn(n);
+  for (std::size_t r = 0; r < n; ++r) {
+    const long double angle = 2 * std::numbers::pi_v<long double> * static_cast<long double>(r) / n;
+    c[r] = std::cos(angle);
+    sn[r] = s * std::sin(angle);
+  }
   std::vector<std::complex<long double>> out(n);
   for (std::size_t k = 0; k < n; ++k) {
     long double re = 0, im = 0;
+    std::size_t r = 0;  // (j k) mod n
     for (std::size_t j = 0; j < n; ++j) {
-      const long double angle = 2 * std::numbers::pi_v<long double> * static_cast<long double>((j * k) % n) / n;
-      const long double c = std::cos(angle), sn = s * std::sin(angle);
-      re += x[j].real() * c - x[j].imag() * sn;
-      im += x[j].real() * sn + x[j].imag() * c;
+      re += x[j].real() * c[r] - x[j].imag() * sn[r];
+      im += x[j].real() * sn[r] + x[j].imag() * c[r];
+      r += k;
+      if (r >= n) r -= n;
     }
     out[k] = {re, im};
   }

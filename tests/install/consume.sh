@@ -83,7 +83,7 @@ import numpy as np
 import lindhard
 assert pathlib.Path(lindhard.__file__).resolve().parent == (pathlib.Path(sys.argv[1]) / "lindhard").resolve()
 a = np.arange(8) + 0.5j
-assert np.allclose(lindhard.fft(a, -1), np.fft.fft(a), rtol=0, atol=1e-13)
+assert np.allclose(lindhard.fft(a, sign=-1), np.fft.fft(a), rtol=0, atol=1e-13)
 assert isinstance(lindhard.Model().chi0(0.5, 1.0, 2j), complex)
 EOF
   )
