@@ -34,11 +34,11 @@ void BM_susceptibility_grid(benchmark::State& state) {
   const double beta = bench_model(1).beta;
   lindhard::GridOptions options;
   options.threads = static_cast<int>(state.range(1));
-  const auto method = state.range(2) == 0 ? lindhard::detail::GridMethod::reference : lindhard::detail::GridMethod::fast;
+  const auto method = state.range(2) == 0 ? lindhard::model_internal::GridMethod::reference : lindhard::model_internal::GridMethod::fast;
   const std::complex<double> z = state.range(3) == 0 ? std::complex<double>{0.0, 2.0 * 3.141592653589793 / beta}
                                                      : std::complex<double>{0.0, 0.0};
   for (auto _ : state) {
-    auto grid = lindhard::detail::susceptibility_grid(bench_model(size), std::span(&z, 1), lindhard::Response::bare,
+    auto grid = lindhard::model_internal::susceptibility_grid(bench_model(size), std::span(&z, 1), lindhard::Response::bare,
                                                       options, method);
     benchmark::DoNotOptimize(grid.data());
   }
@@ -60,9 +60,9 @@ BENCHMARK(BM_susceptibility_grid)
 void BM_grid_point_kernel(benchmark::State& state) {
   const lindhard::BandModel m = bench_model(static_cast<int>(state.range(0)));
   const lindhard::BandTable band = lindhard::tabulate_band(m);
-  const auto smith = lindhard::detail::lay_out(band);
-  const auto table = lindhard::detail::lay_out_for_division(band);
-  const lindhard::detail::DivisionView view{table.e.data(), table.f.data(), table.e2.data(), table.f2.data(),
+  const auto smith = lindhard::model_internal::lay_out(band);
+  const auto table = lindhard::model_internal::lay_out_for_division(band);
+  const lindhard::model_internal::DivisionView view{table.e.data(), table.f.data(), table.e2.data(), table.f2.data(),
                                             table.size,     table.stride,   table.doubled, table.rows,
                                             table.inner};
   const int size = m.band.extents()[0];
@@ -77,19 +77,19 @@ void BM_grid_point_kernel(benchmark::State& state) {
   // A batch of four q of one row, as the grid runs them.
   const int b[4] = {size / 5, size / 5 + 1, size / 5 + 2, size / 5 + 3};
   std::complex<double> out[4];
-  lindhard::detail::DivisionLaneSums sums[4];
+  lindhard::model_internal::DivisionLaneSums sums[4];
   for (auto _ : state) {
     switch (kernel) {
       case 0:
-        for (const int column : b) benchmark::DoNotOptimize(lindhard::detail::vector_grid_point(smith, a, column, z));
+        for (const int column : b) benchmark::DoNotOptimize(lindhard::model_internal::vector_grid_point(smith, a, column, z));
         break;
       case 1:
-        for (const int column : b) benchmark::DoNotOptimize(lindhard::detail::plain_division_point(table, a, column, z));
+        for (const int column : b) benchmark::DoNotOptimize(lindhard::model_internal::plain_division_point(table, a, column, z));
         break;
-      case 2: lindhard::detail::baseline_division_points(table, a, b, 4, z, out); break;
+      case 2: lindhard::model_internal::baseline_division_points(table, a, b, 4, z, out); break;
 #if defined(__x86_64__)
-      case 3: lindhard::detail::division_lane_sums_avx2(view, a, b, 4, z.real(), z.imag(), sums); break;
-      case 4: lindhard::detail::division_lane_sums_avx512(view, a, b, 4, z.real(), z.imag(), sums); break;
+      case 3: lindhard::model_internal::division_lane_sums_avx2(view, a, b, 4, z.real(), z.imag(), sums); break;
+      case 4: lindhard::model_internal::division_lane_sums_avx512(view, a, b, 4, z.real(), z.imag(), sums); break;
 #endif
       default: break;
     }

@@ -68,7 +68,7 @@ void validate(const BandModel& m) {
   require("chemical_potential", m.chemical_potential, std::isfinite(m.chemical_potential), "is not finite");
 }
 
-namespace detail {
+namespace model_internal {
 
 std::vector<double> lattice_cosines(int size) {
   std::vector<double> c(size);
@@ -85,12 +85,12 @@ std::vector<double> lattice_cosines(int size) {
   return c;
 }
 
-}  // namespace detail
+}  // namespace model_internal
 
 Band square_band(const ModelParameters& p) {
   validate(p);
   const int size = p.lattice_size;
-  const std::vector<double> c = detail::lattice_cosines(size);
+  const std::vector<double> c = model_internal::lattice_cosines(size);
   // mu = 0 here, so that eps - mu, formed later, rounds as band_from_cosines
   // with the parameters' own mu does: (e + offset) - 0 is e + offset exactly.
   ModelParameters without_mu = p;

@@ -98,9 +98,9 @@ void validate(const BandModel& model);
 // mu. The same model as BandModel::square_lattice with those fields set.
 [[nodiscard]] BandModel band_model(const ModelParameters& parameters);
 
-namespace detail {
+namespace model_internal {
 // cos(2 pi m/L), m = 0 .. L-1, with the symmetries of model/grid.hpp exact.
 [[nodiscard]] std::vector<double> lattice_cosines(int size);
-}  // namespace detail
+}  // namespace model_internal
 
 }  // namespace lindhard

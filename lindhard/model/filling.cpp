@@ -14,7 +14,7 @@ namespace {
 
 // n of a valid model: the bisection below calls it ~50 times, checked once.
 double density_of(const BandModel& m) {
-  const BandTable band = detail::tabulate_band_unchecked(m);
+  const BandTable band = model_internal::tabulate_band_unchecked(m);
   double sum = 0.0;
   for (const double f : band.occupations) sum += f;
   // N = L1 L2 [L3] is exact in double; on the square lattice L x L.
@@ -44,7 +44,7 @@ double chemical_potential_for_density(const BandModel& parameters, double target
   // target is bracketed; an exponent of beta (mu - eps) beyond ~750 already
   // gives exactly 0 or 1.
   p.chemical_potential = 0.0;
-  const BandTable band = detail::tabulate_band_unchecked(p);
+  const BandTable band = model_internal::tabulate_band_unchecked(p);
   double low = band.energies[0], high = band.energies[0];
   for (const double e : band.energies) {
     low = std::min(low, e);

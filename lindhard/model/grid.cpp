@@ -76,7 +76,7 @@ void require_fits(const char* function, std::size_t frequencies, std::span<const
 
 }  // namespace
 
-namespace detail {
+namespace model_internal {
 
 BandTable tabulate_band_unchecked(const BandModel& m) {
   BandTable table;
@@ -92,11 +92,11 @@ BandTable tabulate_band_unchecked(const BandModel& m) {
   return table;
 }
 
-}  // namespace detail
+}  // namespace model_internal
 
 BandTable tabulate_band(const BandModel& m) {
   validate(m);
-  return detail::tabulate_band_unchecked(m);
+  return model_internal::tabulate_band_unchecked(m);
 }
 
 namespace {
@@ -106,8 +106,8 @@ namespace {
 // lattice's symmetry that list is the irreducible wedge, whose values the
 // rest of the zone copies; without it, every q.
 struct Plan {
-  detail::GridTable table;           // Smith's sum: where one division is not safe
-  detail::DivisionTable division;    // one division per term, and the static sum
+  model_internal::GridTable table;           // Smith's sum: where one division is not safe
+  model_internal::DivisionTable division;    // one division per term, and the static sum
   int size = 0;                      // L1, the first extent (L on the square lattice)
   int columns = 0;                   // the last extent
   bool symmetric = false;
@@ -117,7 +117,7 @@ struct Plan {
   double tolerance = 0.0;
   double beta = 0.0;
   DegenerateTerms degenerate = DegenerateTerms::limit;
-  detail::GridMethod method = detail::GridMethod::fast;
+  model_internal::GridMethod method = model_internal::GridMethod::fast;
 };
 
 std::vector<std::pair<int, int>> plan_points(std::span<const int> extents, bool symmetric) {
@@ -142,23 +142,23 @@ std::vector<std::pair<int, int>> plan_points(std::span<const int> extents, bool 
 }
 
 bool one_division(const Plan& plan, complex z) {
-  if (plan.method != detail::GridMethod::fast) return false;
-  if (z.real() == 0.0 && z.imag() == 0.0) return detail::static_is_safe(plan.division);
-  return detail::division_is_safe(plan.division, z);
+  if (plan.method != model_internal::GridMethod::fast) return false;
+  if (z.real() == 0.0 && z.imag() == 0.0) return model_internal::static_is_safe(plan.division);
+  return model_internal::division_is_safe(plan.division, z);
 }
 
 Plan make_plan(const BandModel& m, std::span<const complex> frequencies, const GridOptions& options,
-               detail::GridMethod method) {
-  const BandTable band = detail::tabulate_band_unchecked(m);
+               model_internal::GridMethod method) {
+  const BandTable band = model_internal::tabulate_band_unchecked(m);
   Plan plan;
   plan.size = band.extents[0];
   plan.columns = band.extents.back();
-  plan.symmetric = method == detail::GridMethod::fast && detail::has_square_symmetry(band);
+  plan.symmetric = method == model_internal::GridMethod::fast && model_internal::has_square_symmetry(band);
   plan.points = plan_points(band.extents, plan.symmetric);
-  if (method == detail::GridMethod::fast) plan.division = detail::lay_out_for_division(band);
+  if (method == model_internal::GridMethod::fast) plan.division = model_internal::lay_out_for_division(band);
   plan.method = method;
   if (!std::all_of(frequencies.begin(), frequencies.end(), [&](complex z) { return one_division(plan, z); })) {
-    plan.table = detail::lay_out(band);
+    plan.table = model_internal::lay_out(band);
   }
   plan.tolerance = tolerance_of_scale<double>(m.band.scale() + std::abs(m.chemical_potential),
                                               std::numeric_limits<double>::epsilon());
@@ -169,8 +169,8 @@ Plan make_plan(const BandModel& m, std::span<const complex> frequencies, const G
 
 // chi0 by Smith's sum, one q at a time.
 complex smith_chi0_at(const Plan& plan, std::pair<int, int> q, complex z) {
-  if (z.imag() != 0.0) return detail::vector_grid_point(plan.table, q.first, q.second, z);
-  return detail::plain_grid_point(plan.table, q.first, q.second, z, plan.degenerate, plan.beta, plan.tolerance);
+  if (z.imag() != 0.0) return model_internal::vector_grid_point(plan.table, q.first, q.second, z);
+  return model_internal::plain_grid_point(plan.table, q.first, q.second, z, plan.degenerate, plan.beta, plan.tolerance);
 }
 
 complex response_of(double hubbard_u, Response response, complex chi0) {
@@ -253,19 +253,19 @@ void run_share(const Plan& plan, std::span<const complex> frequencies, const Gri
         }
         // The following points of the same frequency and the same i_q, up to
         // a batch, share the rows of the table.
-        int b[detail::grid_batch];
+        int b[model_internal::grid_batch];
         int count = 0;
-        for (; count < detail::grid_batch && local + count < end; ++count) {
+        for (; count < model_internal::grid_batch && local + count < end; ++count) {
           const std::size_t next = global + count * share.parts;
           if (next / per_frequency != frequency || plan.points[next % per_frequency].first != a) break;
           b[count] = plan.points[next % per_frequency].second;
         }
-        complex values[detail::grid_batch];
+        complex values[model_internal::grid_batch];
         if (z.imag() != 0.0) {
-          detail::division_points(plan.division, a, b, count, z, values);
+          model_internal::division_points(plan.division, a, b, count, z, values);
         } else {
-          detail::static_points(plan.division, a, b, count, plan.degenerate == DegenerateTerms::limit, plan.beta,
-                                plan.tolerance, values);
+          model_internal::static_points(plan.division, a, b, count, plan.degenerate == DegenerateTerms::limit,
+                                        plan.beta, plan.tolerance, values);
         }
         for (int c = 0; c < count; ++c) store(local + c, global + c * share.parts, values[c]);
         local += count;
@@ -297,7 +297,7 @@ void run_share(const Plan& plan, std::span<const complex> frequencies, const Gri
 
 }  // namespace
 
-namespace detail {
+namespace model_internal {
 
 bool has_square_symmetry(const BandTable& band) {
   // Only an L x L table can have the square's symmetries; the cube's are not
@@ -336,11 +336,11 @@ std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const com
   return result;
 }
 
-}  // namespace detail
+}  // namespace model_internal
 
 std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const complex> frequencies, Response response,
                                          const GridOptions& options) {
-  return detail::susceptibility_grid(m, frequencies, response, options, detail::GridMethod::fast);
+  return model_internal::susceptibility_grid(m, frequencies, response, options, model_internal::GridMethod::fast);
 }
 
 std::vector<double> grid_momenta(int lattice_size) {
@@ -355,7 +355,7 @@ std::vector<double> grid_momenta(int lattice_size) {
 
 std::size_t grid_point_count(const BandModel& m, std::size_t frequencies) {
   const BandTable band = tabulate_band(m);
-  return frequencies * plan_points(band.extents, detail::has_square_symmetry(band)).size();
+  return frequencies * plan_points(band.extents, model_internal::has_square_symmetry(band)).size();
 }
 
 std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<const complex> frequencies,
@@ -363,7 +363,7 @@ std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<con
   validate(m);
   check_threads("susceptibility_grid_share", options);
   check_share("susceptibility_grid_share", share);
-  const Plan plan = make_plan(m, frequencies, options, detail::GridMethod::fast);
+  const Plan plan = make_plan(m, frequencies, options, model_internal::GridMethod::fast);
   const std::size_t total = frequencies.size() * plan.points.size();
   std::vector<complex> values(total > share.part ? (total - share.part + share.parts - 1) / share.parts : 0);
   run_share(plan, frequencies, share, options,
@@ -373,8 +373,8 @@ std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<con
 
 std::vector<complex> assemble_grid(const BandModel& m, std::span<const complex> points, Response response) {
   validate(m);
-  const BandTable band = detail::tabulate_band_unchecked(m);
-  const bool symmetric = detail::has_square_symmetry(band);
+  const BandTable band = model_internal::tabulate_band_unchecked(m);
+  const bool symmetric = model_internal::has_square_symmetry(band);
   const auto wedge = plan_points(band.extents, symmetric);
   if (points.size() % wedge.size() != 0) {
     throw std::invalid_argument("lindhard::assemble_grid: " + std::to_string(points.size()) +
@@ -409,10 +409,10 @@ complex point_value(const Plan& plan, std::span<const int> extents, const int* i
   complex value;
   const int b = point.second;
   if (z.imag() != 0.0) {
-    detail::division_points(plan.division, point.first, &b, 1, z, &value);
+    model_internal::division_points(plan.division, point.first, &b, 1, z, &value);
   } else {
-    detail::static_points(plan.division, point.first, &b, 1, plan.degenerate == DegenerateTerms::limit, plan.beta,
-                          plan.tolerance, &value);
+    model_internal::static_points(plan.division, point.first, &b, 1, plan.degenerate == DegenerateTerms::limit,
+                                  plan.beta, plan.tolerance, &value);
   }
   return value;
 }
@@ -431,7 +431,7 @@ std::vector<complex> bare_susceptibility(const BandModel& m, std::span<const int
   }
   GridOptions options;
   options.degenerate = degenerate;
-  const Plan plan = make_plan(m, z, options, detail::GridMethod::fast);
+  const Plan plan = make_plan(m, z, options, model_internal::GridMethod::fast);
   std::vector<complex> values(z.size());
   for (std::size_t p = 0; p < z.size(); ++p) {
     int index[3] = {0, 0, 0};

@@ -50,7 +50,7 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/grid_rows_detail.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::model_internal {
 
 // The grid as it is computed (`fast`: the symmetry when the table has it, one
 // division per term where that is safe, the static sum in lanes), or as it
@@ -347,4 +347,4 @@ struct Lanes {
 }  // namespace
 #endif
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::model_internal

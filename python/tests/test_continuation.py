@@ -208,9 +208,14 @@ ERRORS = {
         ValueError,
         ["tolerance = -1e-300 "],
     ),
-    "n_points 0": (lambda: lindhard.Model().continued_chi0(0, 0, 1j, n_points=0), ValueError, ["n_points", "0"]),
+    # In 53 bits, which every build has (the default, 256, needs MPFR).
+    "n_points 0": (
+        lambda: lindhard.Model().continued_chi0(0, 0, 1j, n_points=0, precision=53),
+        ValueError,
+        ["n_points", "0"],
+    ),
     "n_points 5000": (
-        lambda: lindhard.Model().continued_chi0(0, 0, 1j, n_points=5000),
+        lambda: lindhard.Model().continued_chi0(0, 0, 1j, n_points=5000, precision=53),
         ValueError,
         ["n_points", "5000"],
     ),

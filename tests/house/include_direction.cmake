@@ -13,7 +13,9 @@
 #   - a file of one module, or of the tests of one (tests/<module>/), includes
 #     another module's internals (<lindhard/X/..._detail.hpp>) or names its
 #     internal namespace (X_internal): what another module needs is a public
-#     header with a contract.
+#     header with a contract,
+#   - a library file opens or names a namespace detail, which every module
+#     would share: a module's internals are in lindhard::<module>_internal.
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR NOT MODULES)
   message(FATAL_ERROR "usage: cmake -DROOT=... -DMODULES=... -P include_direction.cmake")
@@ -118,6 +120,12 @@ macro(check_privacy owner file label)
       fail("${label}: ${include}: the internals of module ${module}, private to it and its tests")
     endif()
   endforeach()
+  if("${label}" MATCHES "^lindhard/")
+    file(STRINGS ${file} shared REGEX "(namespace[ \t]+(lindhard::)?detail([^A-Za-z0-9_]|$))|(^|[^A-Za-z0-9_:])detail::")
+    foreach(line ${shared})
+      fail("${label}: ${line}: one namespace detail for every module; internals go in lindhard::${owner}_internal")
+    endforeach()
+  endif()
   file(STRINGS ${file} internal_lines REGEX "[A-Za-z0-9_]+_internal")
   foreach(line ${internal_lines})
     string(REGEX MATCHALL "[A-Za-z0-9_]+_internal" used "${line}")

@@ -44,7 +44,7 @@ TEST(Grid, BandTableIsExactlySymmetric) {
   for (const int size : {1, 2, 5, 6, 8, 12, 15}) {
     const ModelParameters p = sample_model(size);
     const BandTable band = tabulate_band(band_model(p));
-    const std::vector<double> cosines = detail::lattice_cosines(size);
+    const std::vector<double> cosines = model_internal::lattice_cosines(size);
     SCOPED_TRACE("L " + std::to_string(size));
     for (int i = 0; i < size; ++i) {
       const int mi = (size - i) % size;
@@ -65,7 +65,7 @@ TEST(Grid, BandTableIsExactlySymmetric) {
     }
   }
   // A quarter turn lands exactly on a zero of cos.
-  EXPECT_EQ(detail::lattice_cosines(8)[2], 0.0);
+  EXPECT_EQ(model_internal::lattice_cosines(8)[2], 0.0);
 }
 
 // Frequency-first layout, all three channels, against the scalar functions.
@@ -108,15 +108,15 @@ TEST(Grid, VectorPathEqualsPlainPathBitForBit) {
   std::uniform_real_distribution<double> part(-3.0, 3.0);
   for (const int size : {1, 2, 3, 4, 5, 7, 8, 9, 13}) {
     const ModelParameters p = sample_model(size);
-    const detail::GridTable table = detail::lay_out(tabulate_band(band_model(p)));
+    const model_internal::GridTable table = model_internal::lay_out(tabulate_band(band_model(p)));
     std::vector<complex> z = {{0.0, 2.0 * PI / p.beta}, {0.0, -1e-12}, {1e300, 1e-300}, {0.0, std::nan("")}};
     for (int k = 0; k < 4; ++k) z.emplace_back(part(rng), part(rng));
     for (const complex w : z) {
       for (int a = 0; a < size; ++a) {
         for (int b = 0; b < size; ++b) {
-          const complex plain = detail::plain_grid_point(table, a, b, w, DegenerateTerms::drop, p.beta, 0.0);
-          const complex vector = detail::vector_grid_point(table, a, b, w);
-          const complex baseline = detail::baseline_grid_point(table, a, b, w);
+          const complex plain = model_internal::plain_grid_point(table, a, b, w, DegenerateTerms::drop, p.beta, 0.0);
+          const complex vector = model_internal::vector_grid_point(table, a, b, w);
+          const complex baseline = model_internal::baseline_grid_point(table, a, b, w);
           ASSERT_EQ(std::memcmp(&plain, &vector, sizeof plain), 0)
               << "L " << size << " q (" << a << "," << b << ") z " << w << ": " << plain << " vs " << vector;
           ASSERT_EQ(std::memcmp(&plain, &baseline, sizeof plain), 0)
