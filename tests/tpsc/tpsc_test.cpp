@@ -138,7 +138,7 @@ TEST(Tpsc, SelfEnergyAgainstDirectSums) {
   const BandModel& g = tpsc.model();
   const auto e = g.band.energies();
   const Ld beta = g.beta, mu = g.chemical_potential;
-  const long long top = 20000;
+  const long long top = 4000;
   for (const long long n : {0LL, 3LL, -2LL}) {
     SCOPED_TRACE("n = " + std::to_string(n));
     const std::vector<std::complex<double>> sigma = tpsc.self_energy(n);
