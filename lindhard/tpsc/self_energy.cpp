@@ -112,16 +112,18 @@ void Tpsc::solve_level2() {
   // (1/N) sum_k phi(F_k) for F_k(i w) = value(k, i, Sigma) at the nodes: the
   // fit at each k, the functional phi of its coefficients.
   auto zone_sum = [&](const std::vector<double>& functional, auto value) {
-    std::vector<complex> x(rf);
-    double total = 0.0;
-    for (std::size_t k = 0; k < points; ++k) {
-      for (std::size_t i = 0; i < rf; ++i) x[i] = value(k, frequency(i), sigma_nodes[i * points + k]) / beta;
-      fit.solve(x);
-      double s = 0.0;
-      for (std::size_t l = 0; l < rf; ++l) s += functional[l] * x[l].real();
-      total += s;
-    }
-    return total * inverse;
+    return inverse * tpsc_internal::chunked_sum(points, options_.threads, [&](std::size_t begin, std::size_t end) {
+      std::vector<complex> x(rf);
+      double part = 0.0;
+      for (std::size_t k = begin; k < end; ++k) {
+        for (std::size_t i = 0; i < rf; ++i) x[i] = value(k, frequency(i), sigma_nodes[i * points + k]) / beta;
+        fit.solve(x);
+        double s = 0.0;
+        for (std::size_t l = 0; l < rf; ++l) s += functional[l] * x[l].real();
+        part += s;
+      }
+      return part;
+    });
   };
   // Both spins' density of G2 at mu.
   auto density2 = [&](double mu) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <exception>
 
 #include <lindhard/dlr/statistics.hpp>
 #include <lindhard/model/filling.hpp>
@@ -55,6 +57,37 @@ void NodeFit::solve(std::span<complex> x) const {
     for (std::size_t k = i + 1; k < r; ++k) s -= lu_[i * r + k] * x[k];
     x[i] = s / lu_[i * r + i];
   }
+}
+
+double chunked_sum(std::size_t count, int threads, const std::function<double(std::size_t, std::size_t)>& piece) {
+  constexpr std::size_t size = 256;
+  const std::size_t pieces = (count + size - 1) / size;
+  std::vector<double> partial(pieces, 0.0);
+  const std::size_t workers =
+      std::min<std::size_t>(pieces, threads > 0 ? std::size_t(threads) : std::max(1u, std::thread::hardware_concurrency()));
+  auto work = [&](std::size_t w) {
+    for (std::size_t p = w; p < pieces; p += workers) partial[p] = piece(p * size, std::min(count, (p + 1) * size));
+  };
+  if (workers <= 1) {
+    work(0);
+  } else {
+    std::vector<std::exception_ptr> errors(workers);
+    std::vector<std::thread> pool;
+    for (std::size_t w = 0; w < workers; ++w)
+      pool.emplace_back([&, w] {
+        try {
+          work(w);
+        } catch (...) {
+          errors[w] = std::current_exception();
+        }
+      });
+    for (auto& t : pool) t.join();
+    for (auto& e : errors)
+      if (e) std::rethrow_exception(e);
+  }
+  double total = 0.0;
+  for (const double x : partial) total += x;
+  return total;
 }
 
 double find_root(const std::function<double(double)>& f, double a, double b) {
@@ -213,18 +246,21 @@ void Tpsc::solve_level1() {
   // T sum_m over the symmetric range.
   auto local_sum = [&](double s) {
     const std::size_t r = boson_->rank();
-    std::vector<complex> x(r);
-    double total = 0.0;
-    for (std::size_t q = 0; q < points; ++q) {
-      for (std::size_t j = 0; j < r; ++j) {
-        const complex chi = chi1_nodes_[j * points + q];
-        x[j] = chi / ((1.0 - s * chi) * beta);
+    const double total = tpsc_internal::chunked_sum(points, options_.threads, [&](std::size_t begin, std::size_t end) {
+      std::vector<complex> x(r);
+      double part = 0.0;
+      for (std::size_t q = begin; q < end; ++q) {
+        for (std::size_t j = 0; j < r; ++j) {
+          const complex chi = chi1_nodes_[j * points + q];
+          x[j] = chi / ((1.0 - s * chi) * beta);
+        }
+        fit->solve(x);
+        double value = 0.0;
+        for (std::size_t l = 0; l < r; ++l) value += phi[l] * x[l].real();
+        part += value;
       }
-      fit->solve(x);
-      double value = 0.0;
-      for (std::size_t l = 0; l < r; ++l) value += phi[l] * x[l].real();
-      total += value;
-    }
+      return part;
+    });
     return total / double(points);
   };
   auto spin_rule = [&](double usp) { return local_sum(0.5 * usp) - (n - usp * n * n / (2.0 * u)); };

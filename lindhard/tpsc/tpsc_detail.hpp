@@ -35,6 +35,11 @@ class NodeFit {
 // guarded by bisection), which keeps the bracket; f(high) may be +inf.
 [[nodiscard]] double find_root(const std::function<double(double)>& f, double low, double high);
 
+// sum over pieces [b, e) of `count` items of piece(b, e), the pieces of 256
+// items fixed whatever the thread count and added in their order, so the
+// result has the same bits on any number of threads (0: the machine's).
+[[nodiscard]] double chunked_sum(std::size_t count, int threads, const std::function<double(std::size_t, std::size_t)>& piece);
+
 [[noreturn]] void fail(const std::string& what);
 
 }  // namespace lindhard::tpsc_internal

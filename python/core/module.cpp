@@ -7,6 +7,7 @@ void bind_transforms(py::module_& m);
 void bind_model(py::module_& m);
 void bind_band(py::module_& m);
 void bind_imaginary_time(py::module_& m);
+void bind_tpsc(py::module_& m);
 #if defined(LINDHARD_PYTHON_MULTIPRECISION)
 void bind_continuation(py::module_& m);
 #endif
@@ -19,6 +20,7 @@ PYBIND11_MODULE(_core, m) {
   lindhard::python::bind_model(m);
   lindhard::python::bind_band(m);
   lindhard::python::bind_imaginary_time(m);
+  lindhard::python::bind_tpsc(m);
 #if defined(LINDHARD_PYTHON_MULTIPRECISION)
   lindhard::python::bind_continuation(m);
 #endif
