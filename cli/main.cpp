@@ -97,6 +97,7 @@ int run(int argc, char** argv) {
   setup_instability(app);
   setup_ordering_temperature(app);
   setup_pade(app);
+  setup_bubble(app);
   setup_tpsc(app);
 
   record_command_line(argc, argv);

@@ -102,6 +102,15 @@ Band square_band(const ModelParameters& p) {
   return Band({size, size}, std::move(energies), square_band_scale<double>(p));
 }
 
+BandModel BandModel::square_lattice(int lattice_size, double hopping, double next_hopping, double energy_offset) {
+  ModelParameters p;
+  p.lattice_size = lattice_size;
+  p.hopping = hopping;
+  p.next_hopping = next_hopping;
+  p.energy_offset = energy_offset;
+  return band_model(p);
+}
+
 BandModel band_model(const ModelParameters& p) {
   return BandModel{square_band(p), p.beta, p.hubbard_u, p.chemical_potential};
 }

@@ -76,8 +76,9 @@ void require_fits(const char* function, std::size_t frequencies, std::span<const
 
 }  // namespace
 
-BandTable tabulate_band(const BandModel& m) {
-  validate(m);
+namespace detail {
+
+BandTable tabulate_band_unchecked(const BandModel& m) {
   BandTable table;
   table.extents.assign(m.band.extents().begin(), m.band.extents().end());
   table.size = table.extents[0];
@@ -91,10 +92,11 @@ BandTable tabulate_band(const BandModel& m) {
   return table;
 }
 
-BandTable tabulate_band(const ModelParameters& p) {
-  BandTable table = tabulate_band(band_model(p));
-  table.cosines = detail::lattice_cosines(p.lattice_size);
-  return table;
+}  // namespace detail
+
+BandTable tabulate_band(const BandModel& m) {
+  validate(m);
+  return detail::tabulate_band_unchecked(m);
 }
 
 namespace {
@@ -147,7 +149,7 @@ bool one_division(const Plan& plan, complex z) {
 
 Plan make_plan(const BandModel& m, std::span<const complex> frequencies, const GridOptions& options,
                detail::GridMethod method) {
-  const BandTable band = tabulate_band(m);
+  const BandTable band = detail::tabulate_band_unchecked(m);
   Plan plan;
   plan.size = band.extents[0];
   plan.columns = band.extents.back();
@@ -334,26 +336,11 @@ std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const com
   return result;
 }
 
-std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
-                                         Response response, const GridOptions& options, GridMethod method) {
-  validate(p);
-  // Before the band is tabulated: on the largest lattices the table alone is
-  // gigabytes.
-  const int extents[] = {p.lattice_size, p.lattice_size};
-  require_fits("susceptibility_grid", frequencies.size(), extents);
-  return susceptibility_grid(band_model(p), frequencies, response, options, method);
-}
-
 }  // namespace detail
 
 std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const complex> frequencies, Response response,
                                          const GridOptions& options) {
   return detail::susceptibility_grid(m, frequencies, response, options, detail::GridMethod::fast);
-}
-
-std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
-                                         Response response, const GridOptions& options) {
-  return detail::susceptibility_grid(p, frequencies, response, options, detail::GridMethod::fast);
 }
 
 std::vector<double> grid_momenta(int lattice_size) {
@@ -371,11 +358,6 @@ std::size_t grid_point_count(const BandModel& m, std::size_t frequencies) {
   return frequencies * plan_points(band.extents, detail::has_square_symmetry(band)).size();
 }
 
-std::size_t grid_point_count(const ModelParameters& p, std::size_t frequencies) {
-  validate(p);
-  return grid_point_count(band_model(p), frequencies);
-}
-
 std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<const complex> frequencies,
                                                const GridShare& share, const GridOptions& options) {
   validate(m);
@@ -389,17 +371,9 @@ std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<con
   return values;
 }
 
-std::vector<complex> susceptibility_grid_share(const ModelParameters& p, std::span<const complex> frequencies,
-                                               const GridShare& share, const GridOptions& options) {
-  validate(p);
-  check_threads("susceptibility_grid_share", options);
-  check_share("susceptibility_grid_share", share);
-  return susceptibility_grid_share(band_model(p), frequencies, share, options);
-}
-
 std::vector<complex> assemble_grid(const BandModel& m, std::span<const complex> points, Response response) {
   validate(m);
-  const BandTable band = tabulate_band(m);
+  const BandTable band = detail::tabulate_band_unchecked(m);
   const bool symmetric = detail::has_square_symmetry(band);
   const auto wedge = plan_points(band.extents, symmetric);
   if (points.size() % wedge.size() != 0) {
@@ -416,11 +390,6 @@ std::vector<complex> assemble_grid(const BandModel& m, std::span<const complex> 
                wedge[n % wedge.size()], response_of(m.hubbard_u, response, points[n]), symmetric);
   }
   return result;
-}
-
-std::vector<complex> assemble_grid(const ModelParameters& p, std::span<const complex> points, Response response) {
-  validate(p);
-  return assemble_grid(band_model(p), points, response);
 }
 
 namespace {

@@ -9,6 +9,11 @@
 
 namespace lindhard::detail {
 
+// tabulate_band without validating the model: for the module's own loops
+// (the grid's plan, the filling's bisection) over a model checked where it
+// entered.
+[[nodiscard]] BandTable tabulate_band_unchecked(const BandModel& model);
+
 // The band table laid out for the sum: rows padded to a multiple of the four
 // summation lanes, and each row stored twice over (plus one lane group), so
 // that eps(k + q) along a row is one straight run from any starting column.

@@ -58,10 +58,6 @@ namespace lindhard::detail {
 // terms one by one), which the benchmarks run beside it.
 enum class GridMethod { fast, reference };
 
-[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const ModelParameters& parameters,
-                                                                    std::span<const std::complex<double>> frequencies,
-                                                                    Response response, const GridOptions& options,
-                                                                    GridMethod method);
 [[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const BandModel& model,
                                                                     std::span<const std::complex<double>> frequencies,
                                                                     Response response, const GridOptions& options,

@@ -1,7 +1,7 @@
 #include <lindhard/multiprecision/continued_response.hpp>
 
 #include <lindhard/multiprecision/multiprecision.hpp>
-#include <lindhard/studies/continued_response_detail.hpp>
+#include <lindhard/studies/continued_response_definition.hpp>
 
 namespace lindhard {
 
@@ -10,7 +10,7 @@ template ContinuedResponse continued_chi0<MultiprecisionReal>(const ModelParamet
 
 ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
                                  int precision_bits, std::span<const std::complex<double>> w) {
-  detail::check_continuation_precision("lindhard::continued_chi0", precision_bits);
+  check_continuation_precision("lindhard::continued_chi0", precision_bits);
   if (precision_bits == 53 || precision_bits == 64) {
     return continued_chi0_builtin(parameters, qx, qy, n_points, precision_bits, w);
   }

@@ -55,10 +55,10 @@ complex combined(const detail::DivisionLaneSums& s, double z_im, int size, bool 
 TEST(GridDivision, EveryFormGivesThePlainFormsBits) {
   std::mt19937_64 rng(0x51d7);
   std::uniform_real_distribution<double> part(-3.0, 3.0);
-  const detail::CpuFeatures& cpu = detail::cpu_features();
+  const CpuFeatures& cpu = cpu_features();
   for (const int size : {1, 2, 3, 5, 7, 8, 9, 12, 15, 16, 17, 22, 24, 31, 33}) {
     const ModelParameters p = lopsided_model(size);
-    const detail::DivisionTable table = detail::lay_out_for_division(tabulate_band(p));
+    const detail::DivisionTable table = detail::lay_out_for_division(tabulate_band(band_model(p)));
     const detail::DivisionView view{table.e.data(), table.f.data(), table.e2.data(), table.f2.data(),
                                     table.size,     table.stride,   table.doubled,   table.rows,
                                     table.inner};
@@ -135,7 +135,7 @@ TEST(GridDivision, EveryFormGivesThePlainFormsBits) {
 TEST(GridDivision, AgreesWithSmithsSumAndTheLongDoubleSum) {
   for (const int size : {6, 11}) {
     const ModelParameters p = lopsided_model(size);
-    const BandTable band = tabulate_band(p);
+    const BandTable band = tabulate_band(band_model(p));
     const detail::DivisionTable table = detail::lay_out_for_division(band);
     const detail::GridTable smith = detail::lay_out(band);
     const double tolerance = degenerate_tolerance<double>(p, test::eps);
@@ -169,7 +169,7 @@ TEST(GridDivision, AgreesWithSmithsSumAndTheLongDoubleSum) {
 // reference method's to the bit.
 TEST(GridDivision, FallsBackToSmithsSumWhereOneDivisionIsNotSafe) {
   const ModelParameters p = lopsided_model(8);
-  const detail::DivisionTable table = detail::lay_out_for_division(tabulate_band(p));
+  const detail::DivisionTable table = detail::lay_out_for_division(tabulate_band(band_model(p)));
   EXPECT_TRUE(detail::division_is_safe(table, {0.3, 1e-60}));
   EXPECT_TRUE(detail::division_is_safe(table, {-1e60, 2.0}));
   for (const complex z : {complex{0.3, 1e-80}, complex{0.0, 1e80}, complex{1e75, 1.0}, complex{0.5, 0.0},
@@ -177,8 +177,8 @@ TEST(GridDivision, FallsBackToSmithsSumWhereOneDivisionIsNotSafe) {
     EXPECT_FALSE(detail::division_is_safe(table, z)) << z;
   }
   const std::vector<complex> z = {{0.3, 1e-200}, {1e150, 1.0}, {0.5, 0.0}};
-  const auto fast = detail::susceptibility_grid(p, z, Response::bare, {}, detail::GridMethod::fast);
-  const auto reference = detail::susceptibility_grid(p, z, Response::bare, {}, detail::GridMethod::reference);
+  const auto fast = detail::susceptibility_grid(band_model(p), z, Response::bare, {}, detail::GridMethod::fast);
+  const auto reference = detail::susceptibility_grid(band_model(p), z, Response::bare, {}, detail::GridMethod::reference);
   const int size = p.lattice_size;
   for (std::size_t f = 0; f < z.size(); ++f) {
     // The wedge's own points are summed alike by both methods.
@@ -196,17 +196,17 @@ TEST(GridDivision, FallsBackToSmithsSumWhereOneDivisionIsNotSafe) {
 // then have the reference method's bits).
 TEST(GridDivision, StaticSumFallsBackWhereThePairsProductIsNotSafe) {
   ModelParameters p = lopsided_model(8);
-  EXPECT_TRUE(detail::static_is_safe(detail::lay_out_for_division(tabulate_band(p))));
+  EXPECT_TRUE(detail::static_is_safe(detail::lay_out_for_division(tabulate_band(band_model(p)))));
   p.hopping = 1e-60;
   p.next_hopping = 3e-61;
   p.energy_offset = 0.0;
   p.chemical_potential = 1e-61;
   p.beta = 2e60;
-  EXPECT_FALSE(detail::static_is_safe(detail::lay_out_for_division(tabulate_band(p))));
+  EXPECT_FALSE(detail::static_is_safe(detail::lay_out_for_division(tabulate_band(band_model(p)))));
   const complex zero{0.0, 0.0};
-  const auto fast = detail::susceptibility_grid(p, std::span(&zero, 1), Response::bare, {}, detail::GridMethod::fast);
+  const auto fast = detail::susceptibility_grid(band_model(p), std::span(&zero, 1), Response::bare, {}, detail::GridMethod::fast);
   const auto reference =
-      detail::susceptibility_grid(p, std::span(&zero, 1), Response::bare, {}, detail::GridMethod::reference);
+      detail::susceptibility_grid(band_model(p), std::span(&zero, 1), Response::bare, {}, detail::GridMethod::reference);
   for (int a = 0; a <= 4; ++a) {
     for (int b = 0; b <= a; ++b) EXPECT_TRUE(same_bits(fast[a * 8 + b], reference[a * 8 + b])) << a << "," << b;
   }
@@ -215,7 +215,7 @@ TEST(GridDivision, StaticSumFallsBackWhereThePairsProductIsNotSafe) {
 // A table is taken as symmetric only when it is, to the bit: one ulp or a
 // zero's sign anywhere sends the grid back to the whole zone.
 TEST(GridDivision, SymmetryIsCheckedOnTheTableNotAssumed) {
-  const BandTable band = tabulate_band(lopsided_model(10));
+  const BandTable band = tabulate_band(band_model(lopsided_model(10)));
   EXPECT_TRUE(detail::has_square_symmetry(band));
   for (const std::size_t at : {std::size_t(13), std::size_t(37), std::size_t(99)}) {
     BandTable broken = band;
@@ -230,7 +230,7 @@ TEST(GridDivision, SymmetryIsCheckedOnTheTableNotAssumed) {
   flat.next_hopping = 0.0;
   flat.energy_offset = 0.0;
   flat.chemical_potential = 0.0;
-  BandTable zeros = tabulate_band(flat);
+  BandTable zeros = tabulate_band(band_model(flat));
   EXPECT_TRUE(detail::has_square_symmetry(zeros));
   zeros.energies[1] = -zeros.energies[1];
   EXPECT_FALSE(detail::has_square_symmetry(zeros));

@@ -1,6 +1,13 @@
-// The body of continued_chi0<Real>, for the files that instantiate it: the
-// built-in types in studies/continued_response.cpp, MultiprecisionReal in
-// multiprecision/continued_response.cpp.
+// The definition of continued_chi0<Real> (declared, with its contract, in
+// continued_response.hpp), for a library that instantiates it for a number
+// type of its own: the built-in types are instantiated in
+// studies/continued_response.cpp, lindhard::MultiprecisionReal in
+// multiprecision/continued_response.cpp. Real is a floating-point type, or a
+// class that behaves like one (the arithmetic, comparisons, and cos, exp, abs
+// found by argument-dependent lookup, as model/lindhard_sum.hpp asks), and
+// also has a static Real::pi() at the working precision, x.precision() in
+// bits, epsilon_like(x) (continuation/pade_fraction.hpp) and an explicit
+// conversion to double.
 #pragma once
 
 #include <algorithm>
@@ -21,7 +28,7 @@
 
 namespace lindhard {
 
-namespace detail {
+namespace studies_internal {
 
 // pi, and the significand in bits, of Real; a multiprecision type makes pi
 // at its working precision and reports its own.
@@ -46,7 +53,7 @@ int bits_of(const Real& x) {
 
 inline bool finite_point(std::complex<double> v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
-}  // namespace detail
+}  // namespace studies_internal
 
 template <class Real>
 ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
@@ -62,17 +69,17 @@ ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, d
                                 std::to_string(CONTINUATION_MAX_POINTS));
   }
   for (std::size_t i = 0; i < w.size(); ++i) {
-    if (!detail::finite_point(w[i])) {
+    if (!studies_internal::finite_point(w[i])) {
       throw std::invalid_argument(where + "w[" + std::to_string(i) + "] = " + shortest(w[i]) +
                                   " is not finite");
     }
   }
 
   using complex = std::complex<Real>;
-  const Real pi = detail::pi_in<Real>();
+  const Real pi = studies_internal::pi_in<Real>();
   ContinuedResponse result;
   result.n_points = n_points;
-  result.precision_bits = detail::bits_of(pi);
+  result.precision_bits = studies_internal::bits_of(pi);
   {
     const Real zero(0);
     const Real epsilon = epsilon_like(pi);
