@@ -24,18 +24,18 @@ struct Options {
 void run(Options& o) {
   o.common.model.hubbard_u = o.common.interactions.front();
   check_model_options(o.common);
-  if (o.common.band_given()) throw UsageError("--band: tpsc takes the square lattice only");
   if (!(o.epsilon >= 1e-15 && o.epsilon <= 1e-2)) bad("--epsilon", "must be in [1e-15, 1e-2]", o.epsilon);
   for (const double u : o.common.interactions)
     if (!(u > 0.0)) bad("--u", "must be positive for tpsc", u);
-  validate(o.common.model);
+  // The density, when given, is solved by Tpsc itself (mu1).
+  BandModel model = resolved_model(o.common, false);
   Output output(o.common.output);
   std::FILE* out = output.stream();
   write_header(out,
                "hubbard_u,density,temperature,spin_vertex,charge_vertex,double_occupancy,chemical_potential,"
                "chemical_potential_level2,trace_sigma_g1,trace_sigma_g2,spin_correlation_length,residual_spin,"
                "residual_charge",
-               "tpsc", o.common, o.common.model);
+               "tpsc", o.common, model);
   std::fputs(
       "# TPSC (Vilk and Tremblay): U_sp and U_ch from the local spin and charge sum rules with U_sp = 4 U D / n^2, "
       "n both spins (particle-hole symmetry for n > 1); every frequency sum through the compact imaginary-time "
@@ -47,12 +47,11 @@ void run(Options& o) {
   options.level2 = !o.level1_only;
   options.threads = o.common.threads;
   if (o.common.density_given()) options.density = 2.0 * o.common.density;
-  ModelParameters m = o.common.model;
   for (const double u : o.common.interactions) {
-    m.hubbard_u = u;
-    const Tpsc tpsc(band_model(m), options);
+    model.hubbard_u = u;
+    const Tpsc tpsc(model, options);
     std::fprintf(out, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", number(u).c_str(), number(tpsc.density()).c_str(),
-                 number(1.0 / m.beta).c_str(), number(tpsc.spin_vertex()).c_str(),
+                 number(1.0 / model.beta).c_str(), number(tpsc.spin_vertex()).c_str(),
                  number(tpsc.charge_vertex()).c_str(), number(tpsc.double_occupancy()).c_str(),
                  number(tpsc.chemical_potential()).c_str(), number(tpsc.chemical_potential_level2()).c_str(),
                  number(tpsc.trace_sigma_g1()).c_str(), number(tpsc.trace_sigma_g2()).c_str(),
