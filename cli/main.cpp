@@ -98,6 +98,7 @@ int run(int argc, char** argv) {
   setup_ordering_temperature(app);
   setup_pade(app);
   setup_bubble(app);
+  setup_tpsc(app);
 
   record_command_line(argc, argv);
   refuse_unknown_subcommand(app, argc, argv);

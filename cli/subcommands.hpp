@@ -11,5 +11,6 @@ void setup_grid(CLI::App& app);
 void setup_instability(CLI::App& app);
 void setup_ordering_temperature(CLI::App& app);
 void setup_pade(CLI::App& app);
+void setup_tpsc(CLI::App& app);
 
 }  // namespace lindhard::cli

@@ -11,6 +11,7 @@ void bind_model(py::module_& m);
 void bind_band(py::module_& m);
 void bind_bubble(py::module_& m);
 void bind_imaginary_time(py::module_& m);
+void bind_tpsc(py::module_& m);
 void bind_continuation(py::module_& m);
 }  // namespace lindhard::python
 
@@ -23,5 +24,6 @@ PYBIND11_MODULE(_core, m) {
   lindhard::python::bind_band(m);
   lindhard::python::bind_bubble(m);
   lindhard::python::bind_imaginary_time(m);
+  lindhard::python::bind_tpsc(m);
   lindhard::python::bind_continuation(m);
 }

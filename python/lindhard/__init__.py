@@ -675,6 +675,24 @@ class Model:
         """Electrons per site and spin, (1/N) sum_k f(eps(k) - mu); half filling is 0.5."""
         return _core.density(self._m)
 
+    def tpsc(self, density=None, epsilon=1e-12):
+        """The two-particle self-consistent approximation of this model (its U,
+        beta and band): U_sp and U_ch from the local spin and charge sum rules
+        with U_sp = 4 U D / n^2, then the self-energy (level 2). density is
+        electrons per site, both spins, in (0, 2); None keeps the model's
+        chemical potential. Every frequency sum goes through the compact
+        imaginary-time basis at tolerance epsilon. The result has
+        spin_vertex, charge_vertex, double_occupancy, chemical_potential
+        (mu1), chemical_potential_level2 (mu2), trace_sigma_g1,
+        trace_sigma_g2, spin_correlation_length, sum_rule_residuals, and
+        chi_spin(m), chi_charge(m), self_energy(n): (L, L) arrays at the
+        bosonic index m or the fermionic index n. U <= 0, a density outside
+        (0, 2) or a case without a root raise ValueError."""
+        f = "lindhard.Model.tpsc"
+        if density is not None:
+            density = _real(f, "density", density)
+        return _core.tpsc(self._p, density, _real(f, "epsilon", epsilon))
+
     # The whole zone.
 
     def _grid(self, name, z, degenerate, threads, comm):

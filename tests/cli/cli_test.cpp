@@ -487,3 +487,30 @@ TEST(Cli, OutputFileAppearsOnlyWhenComplete) {
 }
 
 }  // namespace
+
+namespace {
+
+// tpsc: a row per U with the library's vertices, residuals at rounding and
+// the trace identity; U <= 0 refused with status 2.
+TEST(CliTpsc, OneRowPerInteractionWithTheSumRulesResiduals) {
+  const CliRun run = run_cli("tpsc -L 10 --beta 3.2 --energy-offset 0 -U 1.7,2.9 --density 0.45");
+  ASSERT_EQ(run.exit_code(), 0) << run.err;
+  const Table table = parse(run.out);
+  ASSERT_EQ(table.rows.size(), 2u);
+  const double us[] = {1.7, 2.9};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE("U = " + std::to_string(us[i]));
+    const double u = us[i], n = table.number(i, "density"), d = table.number(i, "double_occupancy");
+    EXPECT_NEAR(n, 0.9, 1e-12);
+    EXPECT_EQ(table.number(i, "hubbard_u"), u);
+    EXPECT_NEAR(d, table.number(i, "spin_vertex") * n * n / (4 * u), 1e-15);
+    EXPECT_LE(std::abs(table.number(i, "residual_spin")), 1e-10);
+    EXPECT_LE(std::abs(table.number(i, "residual_charge")), 1e-10);
+    EXPECT_NEAR(table.number(i, "trace_sigma_g1"), u * d - u * n * n / 4, 1e-10);
+  }
+  const CliRun bad = run_cli("tpsc -L 6 -U 0");
+  EXPECT_EQ(bad.exit_code(), 2);
+  EXPECT_NE(bad.err.find("--u"), std::string::npos) << bad.err;
+}
+
+}  // namespace
