@@ -253,9 +253,16 @@ NevanlinnaInterpolation<Real>::NevanlinnaInterpolation(std::span<const value_typ
   const Real shift = sqrt(shift2);
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t j = 0; j < k; ++j) {
-      value_type s = at(k, j);
-      for (std::size_t m = 0; m < j; ++m) s = s - at(k, m) * detail::conjugate(at(j, m));
-      at(k, j) = value_type(s.real() / at(j, j).real(), s.imag() / at(j, j).real());
+      // s = P_kj - sum_m L_km conj(L_jm), in real parts (fewer temporaries
+      // for a multiprecision Real).
+      Real sr = at(k, j).real(), si = at(k, j).imag();
+      for (std::size_t m = 0; m < j; ++m) {
+        const value_type& a = at(k, m);
+        const value_type& b = at(j, m);
+        sr -= a.real() * b.real() + a.imag() * b.imag();
+        si -= a.imag() * b.real() - a.real() * b.imag();
+      }
+      at(k, j) = value_type(sr / at(j, j).real(), si / at(j, j).real());
     }
     Real d = at(k, k).real() + shift;
     for (std::size_t m = 0; m < k; ++m) d = d - detail::modulus_squared(at(k, m));
