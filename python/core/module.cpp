@@ -9,6 +9,7 @@ void bind_band(py::module_& m);
 void bind_imaginary_time(py::module_& m);
 #if defined(LINDHARD_PYTHON_MULTIPRECISION)
 void bind_continuation(py::module_& m);
+void bind_nevanlinna(py::module_& m);
 #endif
 }  // namespace lindhard::python
 
@@ -21,5 +22,6 @@ PYBIND11_MODULE(_core, m) {
   lindhard::python::bind_imaginary_time(m);
 #if defined(LINDHARD_PYTHON_MULTIPRECISION)
   lindhard::python::bind_continuation(m);
+  lindhard::python::bind_nevanlinna(m);
 #endif
 }
