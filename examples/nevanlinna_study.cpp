@@ -1,12 +1,13 @@
 // Nevanlinna-Pick continuation with its Weyl disk against the exact real-axis
 // chi0, beside the Pade fraction of the same Matsubara data. Half filling
 // (offset 0, mu 0), t = -1, beta = 10, q = (pi, pi), w = omega + i eta on 61
-// frequencies in [-8, 8] for each eta.
+// frequencies in [-8, 8] for each eta (21 for L > 64).
 //
 //   nevanlinna_study table [L...]   Markdown tables of docs/continuation.md
-//                                   (default L = 16 64 1024; 1024 only in
-//                                   double, the lattice sum of 10^6 terms
-//                                   per frequency being too slow in MPFR here)
+//                                   (default L = 16 64 1024; above 64 only in
+//                                   double and for N = 8, 32, 128, the lattice
+//                                   sum of 10^6 terms per frequency being too
+//                                   slow in MPFR here)
 //   nevanlinna_study curves FILE    CSV for scripts/nevanlinna.gp (801
 //                                   frequencies): omega, exact Im chi0,
 //                                   Im of the Nevanlinna centre, its radius,
@@ -27,7 +28,6 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 constexpr double etas[] = {0.01, 0.05, 0.2};
-constexpr int per_eta = 61;
 
 lindhard::ModelParameters model(int lattice_size) {
   lindhard::ModelParameters p;
@@ -37,7 +37,7 @@ lindhard::ModelParameters model(int lattice_size) {
   return p;
 }
 
-std::vector<std::complex<double>> frequencies() {
+std::vector<std::complex<double>> frequencies(int per_eta) {
   std::vector<std::complex<double>> w;
   for (const double eta : etas) {
     for (int i = 0; i < per_eta; ++i) w.emplace_back(-8.0 + 16.0 * i / (per_eta - 1), eta);
@@ -59,13 +59,16 @@ std::string text(double x) {
 }
 
 int table(const std::vector<int>& sizes) {
-  const auto w = frequencies();
   const int all_bits[] = {53, 128, 256, 512};
   for (const int size : sizes) {
+    // Above L = 64 the lattice sum has 10^6 terms per frequency: double only,
+    // fewer N and frequencies.
     const bool only_double = size > 64;
+    const int per_eta = only_double ? 21 : 61;
+    const auto w = frequencies(per_eta);
+    const std::vector<int> ns = only_double ? std::vector<int>{8, 32, 128} : std::vector<int>{8, 16, 32, 64, 128, 256};
     // cells[n][bits][eta]
     std::vector<std::vector<std::vector<Cell>>> cells;
-    const int ns[] = {8, 16, 32, 64, 128, 256};
     for (const int n : ns) {
       auto& row = cells.emplace_back();
       for (const int bits : all_bits) {
