@@ -43,7 +43,9 @@ bench-peers:
 	cmake --build $(BUILD_DIR)-peers -j $(JOBS)
 	$(BUILD_DIR)-peers/lindhard_roofs
 	$(BUILD_DIR)-peers/lindhard_fft_accuracy
+	$(BUILD_DIR)-peers/lindhard_any_length_accuracy
 	$(BUILD_DIR)-peers/lindhard_bench_peers --csv $(BUILD_DIR)-peers/peers.csv $(PEERS_ARGS)
+	$(BUILD_DIR)-peers/lindhard_bench_any_length --csv $(BUILD_DIR)-peers/any_length.csv
 	gnuplot -e "csv='$(BUILD_DIR)-peers/peers.csv'; out='$(BUILD_DIR)-peers/performance.png'" scripts/plot-performance.gp
 	@echo "plot: $(BUILD_DIR)-peers/performance.png (make docs-performance copies it into docs/images)"
 
@@ -112,7 +114,7 @@ clean:
 # number of inputs from a fixed seed. Findings are saved in build-fuzz/artifacts.
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_HARNESSES := fuzz_fft_1d fuzz_fft_2d fuzz_pade fuzz_model fuzz_transforms fuzz_pade_continuation
+FUZZ_HARNESSES := fuzz_fft_1d fuzz_fft_2d fuzz_fft_any fuzz_pade fuzz_model fuzz_transforms fuzz_pade_continuation
 
 define fuzz_build
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DLINDHARD_FUZZ=ON -DLINDHARD_BUILD_TESTS=OFF \

@@ -21,8 +21,8 @@ void complex_fft_on(int path, int n, int sign, double* data, int* index_table, d
   if (path < 0) {
     lindhard::complex_fft(n, sign, data, index_table, twiddle_table);
   } else {
-    lindhard::detail::complex_fft_via(static_cast<lindhard::detail::FftPath>(path), n, sign, data, index_table,
-                                      twiddle_table);
+    lindhard::fft_internal::complex_fft_via(static_cast<lindhard::fft_internal::FftPath>(path), n, sign, data,
+                                            index_table, twiddle_table);
   }
 }
 
@@ -79,9 +79,9 @@ void lengths(benchmark::internal::Benchmark* b) {
 // public entry point would choose.
 void lengths_and_paths(benchmark::internal::Benchmark* b) {
   b->ArgNames({"N", "sign", "path"});
-  using lindhard::detail::FftPath;
+  using lindhard::fft_internal::FftPath;
   for (const FftPath path : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
-    if (!lindhard::detail::fft_path_available(path)) continue;
+    if (!lindhard::fft_internal::fft_path_available(path)) continue;
     for (int count = 16; count <= (1 << 20); count *= 2) {
       for (const int sign : {1, -1}) b->Args({count, sign, static_cast<int>(path)});
     }

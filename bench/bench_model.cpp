@@ -7,6 +7,7 @@
 #include <complex>
 
 #include <lindhard/cpu/cpu.hpp>
+#include <lindhard/model/band.hpp>
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/grid_detail.hpp>
 #include <lindhard/model/grid_division_detail.hpp>
@@ -18,23 +19,31 @@ namespace {
 // static terms one by one), method 1 as it is (the symmetry's wedge, one
 // division per term, the static sum in lanes); frequency 0 is the first
 // Matsubara frequency, 1 the static z = 0 under DegenerateTerms::limit.
+// The square lattice's model is built in each call, as a caller computing the
+// grid from the lattice's parameters does (its L^2 energies are a small part
+// of the L^4/8 terms).
+lindhard::BandModel bench_model(int size) {
+  lindhard::BandModel m = lindhard::BandModel::square_lattice(size, -1.0, -0.3);
+  m.beta = 5.3;
+  m.chemical_potential = -0.45;
+  return m;
+}
+
 void BM_susceptibility_grid(benchmark::State& state) {
-  lindhard::ModelParameters p;
-  p.lattice_size = static_cast<int>(state.range(0));
-  p.beta = 5.3;
-  p.next_hopping = -0.3;
-  p.chemical_potential = -0.45;
+  const int size = static_cast<int>(state.range(0));
+  const double beta = bench_model(1).beta;
   lindhard::GridOptions options;
   options.threads = static_cast<int>(state.range(1));
-  const auto method = state.range(2) == 0 ? lindhard::detail::GridMethod::reference : lindhard::detail::GridMethod::fast;
-  const std::complex<double> z = state.range(3) == 0 ? std::complex<double>{0.0, 2.0 * 3.141592653589793 / p.beta}
+  const auto method = state.range(2) == 0 ? lindhard::model_internal::GridMethod::reference : lindhard::model_internal::GridMethod::fast;
+  const std::complex<double> z = state.range(3) == 0 ? std::complex<double>{0.0, 2.0 * 3.141592653589793 / beta}
                                                      : std::complex<double>{0.0, 0.0};
   for (auto _ : state) {
-    auto grid = lindhard::detail::susceptibility_grid(p, std::span(&z, 1), lindhard::Response::bare, options, method);
+    auto grid = lindhard::model_internal::susceptibility_grid(bench_model(size), std::span(&z, 1), lindhard::Response::bare,
+                                                      options, method);
     benchmark::DoNotOptimize(grid.data());
   }
   // The full zone's terms, whichever method: the rate says how fast the grid is had.
-  const double terms = static_cast<double>(p.lattice_size) * p.lattice_size * p.lattice_size * p.lattice_size;
+  const double terms = static_cast<double>(size) * size * size * size;
   state.counters["terms_per_second"] = benchmark::Counter(terms, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_susceptibility_grid)
@@ -49,48 +58,45 @@ BENCHMARK(BM_susceptibility_grid)
 // with AVX2 (a 256-bit machine), 4 with AVX-512F. A form the processor lacks
 // is skipped.
 void BM_grid_point_kernel(benchmark::State& state) {
-  lindhard::ModelParameters p;
-  p.lattice_size = static_cast<int>(state.range(0));
-  p.beta = 5.3;
-  p.next_hopping = -0.3;
-  p.chemical_potential = -0.45;
-  const lindhard::BandTable band = lindhard::tabulate_band(p);
-  const auto smith = lindhard::detail::lay_out(band);
-  const auto table = lindhard::detail::lay_out_for_division(band);
-  const lindhard::detail::DivisionView view{table.e.data(), table.f.data(), table.e2.data(), table.f2.data(),
+  const lindhard::BandModel m = bench_model(static_cast<int>(state.range(0)));
+  const lindhard::BandTable band = lindhard::tabulate_band(m);
+  const auto smith = lindhard::model_internal::lay_out(band);
+  const auto table = lindhard::model_internal::lay_out_for_division(band);
+  const lindhard::model_internal::DivisionView view{table.e.data(), table.f.data(), table.e2.data(), table.f2.data(),
                                             table.size,     table.stride,   table.doubled, table.rows,
                                             table.inner};
-  const std::complex<double> z{0.0, 2.0 * 3.141592653589793 / p.beta};
-  const int a = p.lattice_size / 3;
+  const int size = m.band.extents()[0];
+  const std::complex<double> z{0.0, 2.0 * 3.141592653589793 / m.beta};
+  const int a = size / 3;
   const auto kernel = state.range(1);
-  const auto& cpu = lindhard::detail::cpu_features();
+  const auto& cpu = lindhard::cpu_features();
   if ((kernel == 3 && !cpu.avx2) || (kernel == 4 && !cpu.avx512f)) {
     state.SkipWithError("not on this processor");
     return;
   }
   // A batch of four q of one row, as the grid runs them.
-  const int b[4] = {p.lattice_size / 5, p.lattice_size / 5 + 1, p.lattice_size / 5 + 2, p.lattice_size / 5 + 3};
+  const int b[4] = {size / 5, size / 5 + 1, size / 5 + 2, size / 5 + 3};
   std::complex<double> out[4];
-  lindhard::detail::DivisionLaneSums sums[4];
+  lindhard::model_internal::DivisionLaneSums sums[4];
   for (auto _ : state) {
     switch (kernel) {
       case 0:
-        for (const int column : b) benchmark::DoNotOptimize(lindhard::detail::vector_grid_point(smith, a, column, z));
+        for (const int column : b) benchmark::DoNotOptimize(lindhard::model_internal::vector_grid_point(smith, a, column, z));
         break;
       case 1:
-        for (const int column : b) benchmark::DoNotOptimize(lindhard::detail::plain_division_point(table, a, column, z));
+        for (const int column : b) benchmark::DoNotOptimize(lindhard::model_internal::plain_division_point(table, a, column, z));
         break;
-      case 2: lindhard::detail::baseline_division_points(table, a, b, 4, z, out); break;
+      case 2: lindhard::model_internal::baseline_division_points(table, a, b, 4, z, out); break;
 #if defined(__x86_64__)
-      case 3: lindhard::detail::division_lane_sums_avx2(view, a, b, 4, z.real(), z.imag(), sums); break;
-      case 4: lindhard::detail::division_lane_sums_avx512(view, a, b, 4, z.real(), z.imag(), sums); break;
+      case 3: lindhard::model_internal::division_lane_sums_avx2(view, a, b, 4, z.real(), z.imag(), sums); break;
+      case 4: lindhard::model_internal::division_lane_sums_avx512(view, a, b, 4, z.real(), z.imag(), sums); break;
 #endif
       default: break;
     }
     benchmark::DoNotOptimize(out);
     benchmark::DoNotOptimize(sums);
   }
-  state.counters["terms_per_second"] = benchmark::Counter(4.0 * p.lattice_size * p.lattice_size,
+  state.counters["terms_per_second"] = benchmark::Counter(4.0 * size * size,
                                                           benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_grid_point_kernel)->ArgsProduct({{64, 256}, {0, 1, 2, 3, 4}})->ArgNames({"L", "kernel"});

@@ -12,7 +12,6 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 
-#include "band_table.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
@@ -41,12 +40,7 @@ void check(const Options& o) {
 
 void run(const Options& o) {
   check(o);
-  if (o.common.band_given()) {
-    run_band_grid(o.common, o.matsubara, o.omegas, o.delta,
-                  o.degenerate == "drop" ? DegenerateTerms::drop : DegenerateTerms::limit);
-    return;
-  }
-  const ModelParameters m = resolved_model(o.common);
+  const BandModel m = resolved_model(o.common);
   // Rank 0 writes; the others only compute their shares.
   const bool root = ranks::root();
   std::optional<Output> output;
@@ -61,19 +55,20 @@ void run(const Options& o) {
   for (const int n : matsubara) frequencies.emplace_back(0.0, 2.0 * n * std::numbers::pi / m.beta);
   for (const double w : o.omegas) frequencies.emplace_back(w, o.delta);
 
-  const std::size_t block = std::size_t(m.lattice_size) * std::size_t(m.lattice_size);
+  const std::size_t block = m.band.points();
   GridOptions options;
   options.degenerate = o.degenerate == "drop" ? DegenerateTerms::drop : DegenerateTerms::limit;
   options.threads = o.common.threads;
   if (root) options.progress = [&progress](std::size_t done, std::size_t total) { progress.update(done, total); };
   const std::vector<complex> points = ranks::grid_points(m, frequencies, options);
   if (!root) return;
-  // The lattice is summed once: the RPA responses are the library's own
+  // The zone is summed once: the RPA responses are the library's own
   // functions of chi0, the very ones its spin and charge grids apply.
   const std::vector<complex> chi0 = assemble_grid(m, points, Response::bare);
   std::FILE* out = output->stream();
 
-  write_header(out, "kind,m,z_re,z_im,ix,iy,qx,qy,chi0_re,chi0_im,chi_s_re,chi_s_im,chi_c_re,chi_c_im,unstable",
+  write_header(out,
+               "kind,m,z_re,z_im," + q_columns(m) + ",chi0_re,chi0_im,chi_s_re,chi_s_im,chi_c_re,chi_c_im,unstable",
                "grid", o.common, m);
   write_degenerate_terms(out, options.degenerate);
   std::fputs("# frequencies: matsubara rows at z = i nu_m = 2 pi m i / beta; real rows at z = omega + i delta\n", out);
@@ -81,21 +76,26 @@ void run(const Options& o) {
       "# unstable: 1 on a static row (z = 0) past the RPA instability, where 1 - U chi0 <= 0 (chi_s) or "
       "1 + U chi0 <= 0 (chi_c): the response printed there describes no stable paramagnet; 0 otherwise\n",
       out);
+  const auto extents = m.band.extents();
   for (std::size_t f = 0; f < frequencies.size(); ++f) {
     const bool real_axis = f >= matsubara.size();
     const bool static_row = frequencies[f] == complex(0.0, 0.0);
     const std::string m_text = real_axis ? "" : std::to_string(matsubara[f]);
-    for (int i = 0; i < m.lattice_size; ++i) {
-      for (int j = 0; j < m.lattice_size; ++j) {
-        const complex bare = chi0[f * block + std::size_t(i) * std::size_t(m.lattice_size) + std::size_t(j)];
-        std::fprintf(out, "%s,%s,%s,%s,%d,%d,%s,%s", real_axis ? "real" : "matsubara", m_text.c_str(),
-                     number(frequencies[f].real()).c_str(), number(frequencies[f].imag()).c_str(), i, j,
-                     number(momentum(m, i)).c_str(), number(momentum(m, j)).c_str());
-        for (const complex value : {bare, rpa_spin_of<double>(m, bare), rpa_charge_of<double>(m, bare)}) {
-          std::fprintf(out, ",%s,%s", number(value.real()).c_str(), number(value.imag()).c_str());
-        }
-        std::fprintf(out, ",%d\n", static_row && past_instability(m.hubbard_u, bare) ? 1 : 0);
-        output->check();
+    // Element k of the block in row-major order, and its index on each axis.
+    int index[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < block; ++k) {
+      const complex bare = chi0[f * block + k];
+      std::fprintf(out, "%s,%s,%s,%s,%s", real_axis ? "real" : "matsubara", m_text.c_str(),
+                   number(frequencies[f].real()).c_str(), number(frequencies[f].imag()).c_str(),
+                   q_fields(m, index).c_str());
+      for (const complex value : {bare, rpa_spin_at<double>(m.hubbard_u, bare), rpa_charge_at<double>(m.hubbard_u, bare)}) {
+        std::fprintf(out, ",%s,%s", number(value.real()).c_str(), number(value.imag()).c_str());
+      }
+      std::fprintf(out, ",%d\n", static_row && past_instability(m.hubbard_u, bare) ? 1 : 0);
+      output->check();
+      for (std::size_t d = extents.size(); d-- > 0;) {
+        if (++index[d] < extents[d]) break;
+        index[d] = 0;
       }
     }
   }
@@ -107,7 +107,7 @@ void run(const Options& o) {
 void setup_grid(CLI::App& app) {
   auto o = std::make_shared<Options>();
   auto* grid = app.add_subcommand("grid",
-                                  "chi0, chi_s and chi_c at every lattice q, at Matsubara or real "
+                                  "chi0, chi_s and chi_c at every q of the lattice or table, at Matsubara or real "
                                   "frequencies (default: the static nu_0 = 0)");
   add_model_options(*grid, o->common, Uses{});
   grid->add_option("--matsubara", o->matsubara, "bosonic Matsubara indices m of i nu_m = 2 pi m i / beta, e.g. 0,1,2")

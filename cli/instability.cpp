@@ -5,7 +5,6 @@
 
 #include <lindhard/studies/instability.hpp>
 
-#include "band_table.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
@@ -20,26 +19,24 @@ struct Options {
 
 void run(const Options& o) {
   check_model_options(o.common);
-  if (o.common.band_given()) return run_band_instability(o.common);
-  const ModelParameters m = resolved_model(o.common);
+  const BandModel m = resolved_model(o.common);
   const bool root = ranks::root();
   std::optional<Output> output;
   ranks::together([&] {
     if (root) output.emplace(o.common.output);
   });
-
   const LeadingInstability found = ranks::leading_instability(m, o.common.threads);
   if (!root) return;
   std::FILE* out = output->stream();
-  write_header(out, "ix,iy,qx,qy,chi0_static,critical_u,u_chi0,unstable", "instability", o.common, m);
+  write_header(out, q_columns(m) + ",chi0_static,critical_u,u_chi0,unstable", "instability", o.common, m);
   write_degenerate_terms(out, DegenerateTerms::limit);  // the instability is about the Fermi-surface terms
-  std::fputs(
-      "# q* = argmax_q Re chi0(q, 0) over the lattice; U_c = 1 / chi0(q*, 0); u_chi0 = U chi0(q*, 0), >= 1 "
-      "means the paramagnet is unstable at this U and beta; unstable: 1 where 1 - U chi0(q*, 0) <= 0 (chi_s) or "
-      "1 + U chi0(q*, 0) <= 0 (chi_c), 0 otherwise\n",
-      out);
-  std::fprintf(out, "%d,%d,%s,%s,%s,%s,%s,%d\n", found.ix, found.iy, number(found.qx).c_str(),
-               number(found.qy).c_str(), number(found.static_susceptibility).c_str(),
+  std::fprintf(out,
+               "# q* = argmax_q Re chi0(q, 0) over the %s; U_c = 1 / chi0(q*, 0); u_chi0 = U chi0(q*, 0), >= 1 "
+               "means the paramagnet is unstable at this U and beta; unstable: 1 where 1 - U chi0(q*, 0) <= 0 (chi_s) "
+               "or 1 + U chi0(q*, 0) <= 0 (chi_c), 0 otherwise\n",
+               o.common.band_given() ? "table's q" : "lattice");
+  const int index[3] = {found.ix, found.iy, found.iz};
+  std::fprintf(out, "%s,%s,%s,%s,%d\n", q_fields(m, index).c_str(), number(found.static_susceptibility).c_str(),
                number(found.critical_interaction).c_str(), number(m.hubbard_u * found.static_susceptibility).c_str(),
                past_instability(m.hubbard_u, found.static_susceptibility) ? 1 : 0);
   output->commit();

@@ -97,6 +97,7 @@ int run(int argc, char** argv) {
   setup_instability(app);
   setup_ordering_temperature(app);
   setup_pade(app);
+  setup_bubble(app);
 
   record_command_line(argc, argv);
   refuse_unknown_subcommand(app, argc, argv);

@@ -1,6 +1,7 @@
 #include "options.hpp"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/numeric/shortest.hpp>
 
+#include "npy.hpp"
 #include "output.hpp"
 
 namespace lindhard::cli {
@@ -87,19 +89,50 @@ void check_model_options(const ModelOptions& o) {
   if (o.output.empty()) bad("--output", "must name a file, or - for standard output", "''");
 }
 
-ModelParameters resolved_model(const ModelOptions& o) {
-  validate(o.model);
-  if (!o.density_given()) return o.model;
+namespace {
+
+// The table of --band, or the square lattice's, with --beta, -U and --chemical-potential.
+BandModel given_model(const ModelOptions& o) {
+  if (!o.band_given()) {
+    validate(o.model);
+    return band_model(o.model);
+  }
+  const NpyArray table = read_npy(o.band);
+  std::optional<Band> band;
   try {
-    return at_density(o.model, o.density);
+    band.emplace(table.shape, table.values);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError("--band " + o.band + ": " + error.what());
+  }
+  return BandModel{*band, o.model.beta, o.model.hubbard_u, o.model.chemical_potential};
+}
+
+}  // namespace
+
+BandModel resolved_model(const ModelOptions& o, bool solve_density) {
+  const BandModel m = given_model(o);
+  validate(m);
+  if (!solve_density || !o.density_given()) return m;
+  try {
+    return at_density(m, o.density);
   } catch (const std::invalid_argument&) {
     // The library's message quotes the double in 17 digits and names its own
     // parameter; the user typed --density and its text.
-    bad("--density", "no chemical potential gives this filling to 1e-12 at --beta " + shortest(o.model.beta), o.density);
+    bad("--density", "no chemical potential gives this filling to 1e-12 at --beta " + shortest(m.beta), o.density);
   }
 }
 
-double momentum(const ModelParameters& m, int index) { return grid_momentum(index, m.lattice_size); }
+std::string q_fields(const BandModel& m, const int (&index)[3]) {
+  const auto extents = m.band.extents();
+  std::string indices, momenta;
+  for (std::size_t d = 0; d < extents.size(); ++d) {
+    indices += (d ? "," : "") + std::to_string(index[d]);
+    momenta += (d ? "," : "") + number(grid_momentum(index[d], extents[d]));
+  }
+  return indices + "," + momenta;
+}
+
+std::string q_columns(const BandModel& m) { return m.band.dimensions() == 3 ? "ix,iy,iz,qx,qy,qz" : "ix,iy,qx,qy"; }
 
 void bad(const std::string& option, const std::string& what, double value) { bad(option, what, shortest(value)); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <lindhard/model/band.hpp>
 #include <lindhard/model/parametric.hpp>
 
 namespace lindhard::cli {
@@ -47,12 +48,17 @@ void add_model_options(CLI::App& command, ModelOptions& options, Uses uses);
 // library's validation stays behind them as the last word. Throws UsageError.
 void check_model_options(const ModelOptions& options);
 
-// The model the subcommand computes with: validated, and with mu solved for
-// --density when that was given.
-[[nodiscard]] ModelParameters resolved_model(const ModelOptions& options);
+// The model the subcommand computes with, one for both ways of giving it: the
+// table of --band (read and checked, the file named in any error) or the
+// square lattice of -L, --hopping, --next-hopping and --energy-offset, with
+// --beta, -U and --chemical-potential; with `solve_density`, mu solved for
+// --density when that was given. Throws UsageError naming the file or option.
+[[nodiscard]] BandModel resolved_model(const ModelOptions& options, bool solve_density = true);
 
-// The lattice momentum index 2 pi / L, as every table prints it.
-[[nodiscard]] double momentum(const ModelParameters& model, int index);
+// The index and momentum fields of a q of the model, "ix,iy[,iz],qx,qy[,qz]",
+// each momentum 2 pi i_d/L_d as the library computes it; and their names.
+[[nodiscard]] std::string q_fields(const BandModel& model, const int (&index)[3]);
+[[nodiscard]] std::string q_columns(const BandModel& model);
 
 // Throws UsageError "OPTION: WHAT, got VALUE", VALUE as the user would have
 // typed it.

@@ -6,7 +6,6 @@
 
 #include <lindhard/studies/instability.hpp>
 
-#include "band_table.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
@@ -31,8 +30,7 @@ void run(Options& o) {
   if (o.scan_points < 1) bad("--scan-points", "must be at least 1", o.scan_points);
   // A given density is held at every temperature by the search itself, not
   // solved for here.
-  validate(o.common.model);
-  if (o.common.band_given()) return run_band_ordering_temperature(o.common, o.minimum_temperature, o.scan_points);
+  BandModel m = resolved_model(o.common, false);
   const bool held_density = o.common.density_given();
 
   // Rank 0 writes; the others only compute their shares. What they would
@@ -46,8 +44,8 @@ void run(Options& o) {
   std::FILE* scratch = root ? nullptr : std::tmpfile();
   std::FILE* out = root ? output->stream() : scratch;
   if (out == nullptr) throw WriteError("no scratch file for the output of rank > 0");
-  write_header(out, "hubbard_u,status,temperature,beta,chemical_potential,ix,iy,qx,qy,chi0_static",
-               "ordering-temperature", o.common, o.common.model);
+  write_header(out, "hubbard_u,status,temperature,beta,chemical_potential," + q_columns(m) + ",chi0_static",
+               "ordering-temperature", o.common, m);
   write_degenerate_terms(out, DegenerateTerms::limit);  // the criterion is about the Fermi-surface terms
 
   OrderingOptions options;
@@ -61,7 +59,7 @@ void run(Options& o) {
                "holds %s fixed.\n",
                o.scan_points, number(o.minimum_temperature).c_str(),
                held_density ? "the density" : "chemical_potential");
-  ModelParameters m = o.common.model;
+  const std::string no_q(m.band.dimensions() == 3 ? 6 : 4, ',');  // the index and momentum fields
   const auto& interactions = o.common.interactions;
   for (std::size_t n = 0; n < interactions.size(); ++n) {
     if (root) progress.update(n, interactions.size());
@@ -69,12 +67,13 @@ void run(Options& o) {
     const auto found = ranks::ordering_temperature(m, options);
     if (found) {
       const LeadingInstability& q = found->instability;
-      std::fprintf(out, "%s,ordered,%s,%s,%s,%d,%d,%s,%s,%s\n", number(m.hubbard_u).c_str(),
+      const int index[3] = {q.ix, q.iy, q.iz};
+      std::fprintf(out, "%s,ordered,%s,%s,%s,%s,%s\n", number(m.hubbard_u).c_str(),
                    number(found->temperature).c_str(), number(1.0 / found->temperature).c_str(),
-                   number(found->chemical_potential).c_str(), q.ix, q.iy, number(q.qx).c_str(), number(q.qy).c_str(),
+                   number(found->chemical_potential).c_str(), q_fields(m, index).c_str(),
                    number(q.static_susceptibility).c_str());
     } else {
-      std::fprintf(out, "%s,none,,,,,,,,\n", number(m.hubbard_u).c_str());
+      std::fprintf(out, "%s,none,,,%s,\n", number(m.hubbard_u).c_str(), no_q.c_str());
     }
     if (root) output->check();
   }

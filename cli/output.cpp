@@ -208,11 +208,12 @@ bool past_instability(double hubbard_u, std::complex<double> chi0) {
   return 1.0 - u_chi0 <= 0.0 || 1.0 + u_chi0 <= 0.0;
 }
 
-void write_header(std::FILE* out, const char* columns, const std::string& subcommand, const ModelOptions& options,
-                  const ModelParameters& m) {
+void write_header(std::FILE* out, const std::string& columns, const std::string& subcommand,
+                  const ModelOptions& options, const BandModel& m) {
   const Uses& uses = options.uses;
   const bool list = uses.interactions == Interactions::list;
   const bool held_density = list && options.density_given();
+  const bool table = options.band_given();
   std::string u = number(m.hubbard_u);
   if (list) {
     u.clear();
@@ -220,15 +221,24 @@ void write_header(std::FILE* out, const char* columns, const std::string& subcom
   } else if (uses.interactions == Interactions::none) {
     u = "unused";
   }
-  std::fprintf(out, "%s\n", columns);
+  const std::string beta = uses.beta ? number(m.beta) : "searched";
+  const std::string mu = held_density ? "solved at every temperature" : number(m.chemical_potential);
+  std::fprintf(out, "%s\n", columns.c_str());
   std::fprintf(out, "# lindhard-rpa %s %s\n", LINDHARD_VERSION, subcommand.c_str());
   std::fprintf(out, "# command: %s\n", command_line().c_str());
-  std::fprintf(out,
-               "# model: lattice_size=%d beta=%s hubbard_u=%s hopping=%s next_hopping=%s energy_offset=%s "
-               "chemical_potential=%s\n",
-               m.lattice_size, uses.beta ? number(m.beta).c_str() : "searched", u.c_str(), number(m.hopping).c_str(),
-               number(m.next_hopping).c_str(), number(m.energy_offset).c_str(),
-               held_density ? "solved at every temperature" : number(m.chemical_potential).c_str());
+  if (table) {
+    std::string shape;
+    for (const int extent : m.band.extents()) shape += (shape.empty() ? "" : "x") + std::to_string(extent);
+    std::fprintf(out, "# model: band=%s shape=%s beta=%s hubbard_u=%s chemical_potential=%s\n",
+                 one_line(options.band).c_str(), shape.c_str(), beta.c_str(), u.c_str(), mu.c_str());
+  } else {
+    const ModelParameters& p = options.model;
+    std::fprintf(out,
+                 "# model: lattice_size=%d beta=%s hubbard_u=%s hopping=%s next_hopping=%s energy_offset=%s "
+                 "chemical_potential=%s\n",
+                 p.lattice_size, beta.c_str(), u.c_str(), number(p.hopping).c_str(), number(p.next_hopping).c_str(),
+                 number(p.energy_offset).c_str(), mu.c_str());
+  }
   if (held_density) {
     std::fprintf(out, "# density: %s per site and spin, held fixed (--density)\n", number(options.density).c_str());
   } else {
@@ -237,16 +247,23 @@ void write_header(std::FILE* out, const char* columns, const std::string& subcom
                      ? (" (chemical_potential solved for --density " + number(options.density) + ")").c_str()
                      : "");
   }
-  std::fputs(
-      "# band: eps(k) = 2t (cos kx + cos ky) + 4t' cos kx cos ky + energy_offset - chemical_potential on "
-      "k = (i, j) 2 pi/L; energies in units of |t|, momenta in 1/a, k_B = 1\n",
-      out);
-  std::fputs(
-      "# conventions: chi0(q, z) = (1/L^2) sum_k [f(eps(k+q)) - f(eps(k))] / (z - eps(k+q) + eps(k)), "
-      "no sign in front and no spin factor (chi0 > 0 on the Matsubara axis); chi_s = chi0 / (1 - U chi0), "
-      "chi_c = chi0 / (1 + U chi0); Stoner criterion U chi0(q*, 0) = 1 (2 in codes with a spin factor 2 "
-      "in chi0)\n",
-      out);
+  if (table) {
+    std::fprintf(out,
+                 "# band: the table of --band, eps at the reduced momenta k = 2 pi (i/L1, j/L2%s) minus "
+                 "chemical_potential; k + q by index modulo each extent; N = %zu momenta\n",
+                 m.band.dimensions() == 3 ? ", l/L3" : "", m.band.points());
+  } else {
+    std::fputs(
+        "# band: eps(k) = 2t (cos kx + cos ky) + 4t' cos kx cos ky + energy_offset - chemical_potential on "
+        "k = (i, j) 2 pi/L; energies in units of |t|, momenta in 1/a, k_B = 1\n",
+        out);
+  }
+  std::fprintf(out,
+               "# conventions: chi0(q, z) = (1/%s) sum_k [f(eps(k+q)) - f(eps(k))] / (z - eps(k+q) + eps(k)), "
+               "no sign in front and no spin factor (chi0 > 0 on the Matsubara axis); chi_s = chi0 / (1 - U chi0), "
+               "chi_c = chi0 / (1 + U chi0); Stoner criterion U chi0(q*, 0) = 1 (2 in codes with a spin factor 2 "
+               "in chi0)\n",
+               table ? "N" : "L^2");
 }
 
 void write_degenerate_terms(std::FILE* out, DegenerateTerms degenerate) {

@@ -74,8 +74,10 @@ class Output {
 // header says how the file was made, so that it can be made again: model is
 // the one computed with (mu solved for --density); with a list of U the
 // header records the list, and a given density as held at every temperature.
-void write_header(std::FILE* out, const char* columns, const std::string& subcommand, const ModelOptions& options,
-                  const ModelParameters& model);
+// The model line names the square lattice's parameters, or the --band file
+// and its shape.
+void write_header(std::FILE* out, const std::string& columns, const std::string& subcommand,
+                  const ModelOptions& options, const BandModel& model);
 
 // The header line on the degenerate terms of the static responses.
 void write_degenerate_terms(std::FILE* out, DegenerateTerms degenerate);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <lindhard/continuation/pade_fraction.hpp>
+#include <lindhard/model/grid.hpp>
 #include <lindhard/studies/continued_response.hpp>
 #if defined(LINDHARD_CLI_MULTIPRECISION)
 #include <lindhard/multiprecision/continued_response.hpp>
@@ -40,6 +41,12 @@ struct Options {
 };
 
 void check(const Options& o) {
+  // The continuation sums chi0 at its q in up to thousands of bits from the
+  // band's closed form; a table holds its energies in double only.
+  if (o.common.band_given()) {
+    throw UsageError("pade does not take --band: the continuation needs the square lattice's closed form, which a "
+                     "band table lacks (grid --band FILE --omega gives a table's real-axis response)");
+  }
   check_model_options(o.common);
   if (!(o.delta > 0.0) || !std::isfinite(o.delta)) bad("--delta", "must be positive and finite", o.delta);
   if (!std::isfinite(o.omega_min)) bad("--omega-min", "must be finite", o.omega_min);
@@ -61,7 +68,9 @@ void check(const Options& o) {
   }
 #if !defined(LINDHARD_CLI_MULTIPRECISION)
   if (o.precision != 53 && o.precision != 64) {
-    bad("--precision", "must be 53 (double) or 64 (long double): more bits need MPFR, which is not built in",
+    bad("--precision",
+        "must be 53 (double) or 64 (long double) in this build: more bits need MPFR, which it was built "
+        "without (install MPFR, Debian: libmpfr-dev, and configure with -DLINDHARD_MULTIPRECISION=ON)",
         o.precision);
   }
 #endif
@@ -107,7 +116,9 @@ void write_nevanlinna(std::FILE* out, Output& output, const Options& o, const Co
 
 void run(const Options& o) {
   check(o);
-  const ModelParameters m = resolved_model(o.common);
+  const BandModel model = resolved_model(o.common);
+  ModelParameters m = o.common.model;
+  m.chemical_potential = model.chemical_potential;  // as solved for --density
   Output output(o.common.output);
   std::FILE* out = output.stream();
   const bool nevanlinna = o.method == "nevanlinna";
@@ -115,12 +126,12 @@ void run(const Options& o) {
                nevanlinna ? "ix,iy,qx,qy,omega,delta,nevanlinna_re,nevanlinna_im,centre_re,centre_im,radius,direct_re,"
                             "direct_im"
                           : "ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im",
-               "pade", o.common, m);
+               "pade", o.common, model);
 
   const int ix = o.q_index.empty() ? m.lattice_size / 2 : o.q_index[0];
   const int iy = o.q_index.empty() ? m.lattice_size / 2 : o.q_index[1];
-  const double qx = momentum(m, ix);
-  const double qy = momentum(m, iy);
+  const double qx = grid_momentum(ix, m.lattice_size);
+  const double qy = grid_momentum(iy, m.lattice_size);
   std::vector<complex> w;
   for (int p = 0; p < o.points; ++p) {
     w.emplace_back(o.omega_min + (o.omega_max - o.omega_min) * p / (o.points - 1), o.delta);

@@ -71,7 +71,7 @@ void together(const std::function<void()>& step) {
   if (failure) std::rethrow_exception(failure);
 }
 
-std::vector<std::complex<double>> grid_points(const ModelParameters& p,
+std::vector<std::complex<double>> grid_points(const BandModel& p,
                                               std::span<const std::complex<double>> frequencies,
                                               const GridOptions& options) {
 #if defined(LINDHARD_CLI_MPI)
@@ -80,14 +80,14 @@ std::vector<std::complex<double>> grid_points(const ModelParameters& p,
   return susceptibility_grid_share(p, frequencies, GridShare{}, options);
 }
 
-LeadingInstability leading_instability(const ModelParameters& p, int threads) {
+LeadingInstability leading_instability(const BandModel& p, int threads) {
 #if defined(LINDHARD_CLI_MPI)
   if (distributed) return lindhard::leading_instability(MPI_COMM_WORLD, p, threads);
 #endif
   return lindhard::leading_instability(p, threads);
 }
 
-std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& p, const OrderingOptions& options) {
+std::optional<OrderingTemperature> ordering_temperature(const BandModel& p, const OrderingOptions& options) {
 #if defined(LINDHARD_CLI_MPI)
   if (distributed) return lindhard::ordering_temperature(MPI_COMM_WORLD, p, options);
 #endif

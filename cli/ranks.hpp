@@ -42,13 +42,13 @@ struct OtherRankFailed : std::runtime_error {
 void together(const std::function<void()>& step);
 
 // chi0 at the grid's points on rank 0 (empty elsewhere), for assemble_grid.
-[[nodiscard]] std::vector<std::complex<double>> grid_points(const ModelParameters& parameters,
+[[nodiscard]] std::vector<std::complex<double>> grid_points(const BandModel& model,
                                                             std::span<const std::complex<double>> frequencies,
                                                             const GridOptions& options);
 
-[[nodiscard]] LeadingInstability leading_instability(const ModelParameters& parameters, int threads);
+[[nodiscard]] LeadingInstability leading_instability(const BandModel& model, int threads);
 
-[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
+[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const BandModel& model,
                                                                       const OrderingOptions& options);
 
 }  // namespace lindhard::cli::ranks

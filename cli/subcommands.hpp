@@ -6,6 +6,7 @@
 
 namespace lindhard::cli {
 
+void setup_bubble(CLI::App& app);
 void setup_grid(CLI::App& app);
 void setup_instability(CLI::App& app);
 void setup_ordering_temperature(CLI::App& app);

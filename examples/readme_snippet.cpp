@@ -1,20 +1,20 @@
 #include <complex>
 #include <cstdio>
-#include <span>
-#include <vector>
 
-#include <lindhard/classic/lattice.hpp>
-#include <lindhard/classic/model.hpp>
+#include <lindhard/model/band.hpp>
+#include <lindhard/model/grid.hpp>
+#include <lindhard/studies/instability.hpp>
 
 int main() {
   using namespace lindhard;
-  const std::complex<double> nu1(0.0, 2.0 * PI / beta);  // i nu_1
-  const auto chi_s = rpa_spin_susceptibility(PI, PI, nu1);  // q = (pi, pi)
-  std::vector<std::complex<double>> g(8 * 8 * 4);  // [8][8][4], last index fastest
-  for (int k = 0; k < 64; ++k) {  // k = (k / 8, k % 8) * momentum_step, at i omega_0 = i pi / beta
-    g[k * 4] = bare_green_function(k / 8 * momentum_step, k % 8 * momentum_step, {0.0, PI / beta});
-  }
-  lattice_fourier_fermion(std::span<std::complex<double>, 256>(g), -1);  // G(k, i omega_0) -> G(r, i omega_0)
-  std::printf("chi_s((pi, pi), i nu_1) = %.6f\n", chi_s.real());
-  std::printf("G(r = 0, i omega_0) = %.6f %+.6fi\n", g[0].real(), g[0].imag());
+  // The 32 x 32 square lattice at half filling (t = -1, t' = 0, no offset, mu = 0), T = 0.2.
+  BandModel m = BandModel::square_lattice(32, -1.0, 0.0, 0.0);
+  m.beta = 5.0;
+  const LeadingInstability q = leading_instability(m);  // q* and U_c = 1/chi0(q*, 0)
+  std::printf("q* = (%.4f, %.4f), U_c = %.6f\n", q.qx, q.qy, q.critical_interaction);
+  m.hubbard_u = 0.9 * q.critical_interaction;
+  const std::complex<double> zero{0.0, 0.0};
+  const auto chi_s = susceptibility_grid(m, {&zero, 1}, Response::spin);  // element i L + j at q = (i, j) 2 pi/L
+  std::printf("chi_s(q*, 0) = %.6f\n", chi_s[16 * 32 + 16].real());
+  if (const auto t = ordering_temperature(m)) std::printf("T* = %.5f at U = 0.9 U_c\n", t->temperature);
 }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::complex<double> w = in.complex_value();
 
   try {
-    const PadeContinuation f(points, values, bits);
+    const PadeContinuation f = pade_continuation(points, values, bits);
     const auto a = f.coefficients();
     check(!a.empty() && a.size() <= points.size(), "coefficient count out of range");
     check(a[0] == values[0], "a0 is not u0");

@@ -48,7 +48,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using cd = std::complex<double>;
-using lindhard::detail::FftPath;
+using lindhard::fft_internal::FftPath;
 
 struct Impl {
   std::string name;
@@ -124,9 +124,9 @@ struct LindhardTables {
 
 std::vector<std::pair<std::string, int>> lindhard_variants() {
   std::vector<std::pair<std::string, int>> v = {{"lindhard", -1}, {"lindhard plain", 0}};
-  if (lindhard::detail::fft_path_available(FftPath::sse2)) v.push_back({"lindhard sse2", 1});
-  if (lindhard::detail::fft_path_available(FftPath::avx2)) v.push_back({"lindhard avx2", 2});
-  if (lindhard::detail::fft_path_available(FftPath::avx512)) v.push_back({"lindhard avx512", 3});
+  if (lindhard::fft_internal::fft_path_available(FftPath::sse2)) v.push_back({"lindhard sse2", 1});
+  if (lindhard::fft_internal::fft_path_available(FftPath::avx2)) v.push_back({"lindhard avx2", 2});
+  if (lindhard::fft_internal::fft_path_available(FftPath::avx512)) v.push_back({"lindhard avx512", 3});
   return v;
 }
 
@@ -154,8 +154,8 @@ Case make_case_1d(const std::vector<cd>& x, int sign) {
       run = [=] { lindhard::complex_fft(n, sign, data->doubles(), tables->index.data(), tables->twiddle.data()); };
     } else {
       run = [=] {
-        lindhard::detail::complex_fft_via(static_cast<FftPath>(path), n, sign, data->doubles(), tables->index.data(),
-                                          tables->twiddle.data());
+        lindhard::fft_internal::complex_fft_via(static_cast<FftPath>(path), n, sign, data->doubles(),
+                                                tables->index.data(), tables->twiddle.data());
       };
     }
     c.impls.push_back({name, [data, &x] { std::memcpy(data->data, x.data(), sizeof(cd) * x.size()); }, run});
@@ -205,7 +205,7 @@ Case make_case_2d(const std::vector<cd>& x, int big_n1, int big_n2, int sign) {
       run = [=] { lindhard::complex_fft_2d(n1, n2, sign, m->rows.data(), tables->index.data(), tables->twiddle.data()); };
     } else {
       run = [=] {
-        lindhard::detail::complex_fft_2d_via(static_cast<FftPath>(path), n1, n2, sign, m->rows.data(),
+        lindhard::fft_internal::complex_fft_2d_via(static_cast<FftPath>(path), n1, n2, sign, m->rows.data(),
                                              tables->index.data(), tables->twiddle.data());
       };
     }
@@ -358,7 +358,7 @@ int main(int argc, char** argv) {
   std::fprintf(csv, "kind,n1,n2,sign,impl,median_ns,min_ns,mflops_median\n");
   std::mt19937_64 shuffle(2024);
   std::printf("lindhard path in use: %s; %d rounds per size\n",
-              lindhard::detail::fft_path_name(lindhard::detail::active_fft_path()), rounds);
+              lindhard::fft_internal::fft_path_name(lindhard::fft_internal::active_fft_path()), rounds);
 
   std::vector<std::string> names;
   for (const auto& v : lindhard_variants()) names.push_back(v.first);

@@ -30,7 +30,7 @@ namespace {
 
 using cd = std::complex<double>;
 using cl = std::complex<long double>;
-using lindhard::detail::FftPath;
+using lindhard::fft_internal::FftPath;
 
 constexpr long double two_pi = 2.0L * std::numbers::pi_v<long double>;
 
@@ -119,7 +119,8 @@ std::vector<cd> lindhard_fft(const std::vector<cd>& x, int sign, FftPath path) {
   const int n = static_cast<int>(2 * x.size());
   std::vector<int> index(static_cast<std::size_t>(2 + 2048), 0);
   std::vector<double> twiddle(static_cast<std::size_t>(std::max(n / 4, 1)));
-  lindhard::detail::complex_fft_via(path, n, sign, reinterpret_cast<double*>(y.data()), index.data(), twiddle.data());
+  lindhard::fft_internal::complex_fft_via(path, n, sign, reinterpret_cast<double*>(y.data()), index.data(),
+                                          twiddle.data());
   return y;
 }
 
@@ -169,11 +170,12 @@ int main(int argc, char** argv) {
       }
       const std::vector<cd> plain = lindhard_fft(x, sign, FftPath::plain);
       for (FftPath p : {FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
-        if (!lindhard::detail::fft_path_available(p)) continue;
+        if (!lindhard::fft_internal::fft_path_available(p)) continue;
         const std::vector<cd> y = lindhard_fft(x, sign, p);
         if (std::memcmp(y.data(), plain.data(), sizeof(cd) * count) != 0) {
           all_paths_identical = false;
-          std::fprintf(stderr, "path %s differs from plain at N = %zu\n", lindhard::detail::fft_path_name(p), count);
+          std::fprintf(stderr, "path %s differs from plain at N = %zu\n", lindhard::fft_internal::fft_path_name(p),
+                       count);
         }
       }
       std::printf("| 2^%d | %+d | %.2e | %.2e | %.2e | %.2e | %s |\n", bits, sign, relative_rms(plain.data(), exact),

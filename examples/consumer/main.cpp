@@ -6,10 +6,13 @@
 
 #include <lindhard/classic/model.hpp>
 #include <lindhard/classic/pade.hpp>
+#include <lindhard/config.hpp>
 
 int main() {
   using namespace lindhard;
   using complex = std::complex<double>;
+
+  std::printf("lindhard %s%s\n", LINDHARD_VERSION, LINDHARD_HAS_MPFR ? ", with MPFR" : "");
 
   std::puts("qx/pi qy/pi m  Re chi_s(q, i nu_m)");
   for (const auto [i, j] : {std::array{4, 4}, std::array{4, 0}, std::array{2, 2}}) {

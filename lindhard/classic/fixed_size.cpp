@@ -4,7 +4,6 @@
 
 #include <lindhard/classic/allocators.hpp>
 #include <lindhard/classic/sign_detail.hpp>
-#include <lindhard/transforms/fixed_size_detail.hpp>
 #include <lindhard/transforms/typed.hpp>
 
 namespace lindhard {
@@ -20,20 +19,20 @@ void warn_unless_unit(int sign) {
 
 void fourier_4(std::span<std::complex<double>, 4> values, int sign) {
   warn_unless_unit(sign);
-  fourier_4(values, detail::direction_of_sign(sign));
+  fourier_4(values, classic_internal::direction_of_sign(sign));
 }
 
 void fourier_16(std::span<std::complex<double>, 16> values, int sign, int scale) {
   warn_unless_unit(sign);
-  fourier_16(values, detail::direction_of_sign(sign), scale == 1);
+  fourier_16(values, classic_internal::direction_of_sign(sign), scale == 1);
 }
 
 void fourier_8x8(std::span<std::complex<double>, 64> values, int sign) {
   warn_unless_unit(sign);
   double** matrix = new_double_matrix(8, 16);
-  int* index_table = new_int_vector(detail::fourier_8x8_index_length);
-  double* twiddle_table = new_double_vector(detail::fourier_8x8_twiddle_length);
-  detail::fourier_8x8_in(values, detail::direction_of_sign(sign), matrix, index_table, twiddle_table);
+  int* index_table = new_int_vector(FOURIER_8X8_INDEX_LENGTH);
+  double* twiddle_table = new_double_vector(FOURIER_8X8_TWIDDLE_LENGTH);
+  fourier_8x8(values, classic_internal::direction_of_sign(sign), matrix, index_table, twiddle_table);
   delete_double_vector(twiddle_table);
   delete_int_vector(index_table);
   delete_double_matrix(matrix);

@@ -9,12 +9,12 @@ namespace lindhard {
 void pade_coefficients(std::span<const std::complex<double>, 4> points,
                        std::span<const std::complex<double>, 4> values,
                        std::span<std::complex<double>, 4> coefficients) {
-  detail::thiele_coefficients<double>(points, values, coefficients);
+  thiele_coefficients<double>(points, values, coefficients);
 }
 
 std::complex<double> pade_evaluate(std::span<const std::complex<double>, 4> coefficients,
                                    std::span<const std::complex<double>, 4> points, std::complex<double> w) {
-  return detail::thiele_evaluate<double>(coefficients, points, w);
+  return thiele_evaluate<double>(coefficients, points, w);
 }
 
 }  // namespace lindhard

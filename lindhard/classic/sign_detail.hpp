@@ -5,7 +5,7 @@
 
 #include <lindhard/fft/direction.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::classic_internal {
 
 // sign >= 0, zero included, is the exponent exp(+...), Direction::backward;
 // sign < 0 is exp(-...), Direction::forward. Only the sign of `sign` matters.
@@ -18,4 +18,4 @@ constexpr int sign_for_direction(int direction) {
   return direction == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -direction;
 }
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::classic_internal

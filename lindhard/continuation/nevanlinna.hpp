@@ -75,7 +75,7 @@ struct WeylDisk {
   Real radius;
 };
 
-namespace detail {
+namespace continuation_internal {
 
 template <class Real>
 [[nodiscard]] Real modulus(const std::complex<Real>& z) {
@@ -100,7 +100,7 @@ struct SchurDisk {
   Real radius;
 };
 
-}  // namespace detail
+}  // namespace continuation_internal
 
 // The interpolation of one data set, over one number type (double and long
 // double here, MultiprecisionReal in <lindhard/multiprecision/nevanlinna.hpp>).
@@ -181,11 +181,11 @@ NevanlinnaInterpolation<Real>::NevanlinnaInterpolation(std::span<const value_typ
   const Real zero(0);
   if (boson && !(points[0].real() == zero && points[0].imag() == zero)) {
     throw std::invalid_argument(where + "bosonic data start at z = 0 (chi(0)), got point 0 = " +
-                                detail::quoted(points[0]));
+                                continuation_internal::quoted(points[0]));
   }
   for (std::size_t k = 0; k < points.size(); ++k) {
-    if (!detail::finite(values[k])) {
-      throw std::invalid_argument(where + "value " + std::to_string(k) + " = " + detail::quoted(values[k]) +
+    if (!continuation_internal::finite(values[k])) {
+      throw std::invalid_argument(where + "value " + std::to_string(k) + " = " + continuation_internal::quoted(values[k]) +
                                   " is not finite");
     }
     if (!errors.empty() && !(isfinite(errors[k]) && errors[k] >= zero)) {
@@ -194,8 +194,8 @@ NevanlinnaInterpolation<Real>::NevanlinnaInterpolation(std::span<const value_typ
                                   " is not a finite number >= 0");
     }
     if (k < first) continue;
-    if (!detail::finite(points[k]) || !(points[k].imag() > zero)) {
-      throw std::invalid_argument(where + "point " + std::to_string(k) + " = " + detail::quoted(points[k]) +
+    if (!continuation_internal::finite(points[k]) || !(points[k].imag() > zero)) {
+      throw std::invalid_argument(where + "point " + std::to_string(k) + " = " + continuation_internal::quoted(points[k]) +
                                   " is not finite and above the real axis");
     }
     for (std::size_t j = first; j < k; ++j) {
@@ -208,7 +208,7 @@ NevanlinnaInterpolation<Real>::NevanlinnaInterpolation(std::span<const value_typ
 
   const Real epsilon = epsilon_like(values[0].real());
   const auto error_of = [&](std::size_t k) {
-    return errors.empty() ? Real(epsilon * detail::modulus(values[k])) : errors[k];
+    return errors.empty() ? Real(epsilon * continuation_internal::modulus(values[k])) : errors[k];
   };
   // The Nevanlinna data F_k at z_k, with their error bounds.
   const std::size_t n = points.size() - first;
@@ -222,7 +222,7 @@ NevanlinnaInterpolation<Real>::NevanlinnaInterpolation(std::span<const value_typ
   for (std::size_t k = 0; k < n; ++k) {
     if (boson) {
       f[k] = smith_divide(value_type(values[k + 1] - values[0]), z[k]);
-      fe[k] = (error_of(k + 1) + static_error_) / detail::modulus(z[k]) + Real(4) * epsilon * detail::modulus(f[k]);
+      fe[k] = (error_of(k + 1) + static_error_) / continuation_internal::modulus(z[k]) + Real(4) * epsilon * continuation_internal::modulus(f[k]);
     } else {
       f[k] = -values[k];
       fe[k] = error_of(k);
@@ -238,14 +238,14 @@ NevanlinnaInterpolation<Real>::NevanlinnaInterpolation(std::span<const value_typ
   std::vector<Real> diagonal(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j <= i; ++j) {
-      at(i, j) = smith_divide(value_type(f[i] - detail::conjugate(f[j])), value_type(z[i] - detail::conjugate(z[j])));
+      at(i, j) = smith_divide(value_type(f[i] - continuation_internal::conjugate(f[j])), value_type(z[i] - continuation_internal::conjugate(z[j])));
     }
     diagonal[i] = abs(at(i, i).real());
   }
   Real shift2(0);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      const Real e = (fe[i] + fe[j]) / detail::modulus(value_type(z[i] - detail::conjugate(z[j]))) +
+      const Real e = (fe[i] + fe[j]) / continuation_internal::modulus(value_type(z[i] - continuation_internal::conjugate(z[j]))) +
                      Real(double(n + 2)) * epsilon * sqrt(diagonal[i] * diagonal[j]);
       shift2 = shift2 + e * e;
     }
@@ -265,14 +265,14 @@ NevanlinnaInterpolation<Real>::NevanlinnaInterpolation(std::span<const value_typ
       at(k, j) = value_type(sr / at(j, j).real(), si / at(j, j).real());
     }
     Real d = at(k, k).real() + shift;
-    for (std::size_t m = 0; m < k; ++m) d = d - detail::modulus_squared(at(k, m));
+    for (std::size_t m = 0; m < k; ++m) d = d - continuation_internal::modulus_squared(at(k, m));
     if (!(d > zero) || !isfinite(d)) {
       const std::size_t named = k + first;
       throw std::invalid_argument(
           where + "the data admit no causal interpolant: the Pick matrix of points " + std::to_string(first) +
           " .. " + std::to_string(named) + " is not positive semidefinite within the data's error; point " +
-          std::to_string(named) + " (z = " + detail::quoted(points[named]) + ", value " +
-          detail::quoted(values[named]) + ") is the first that fails" +
+          std::to_string(named) + " (z = " + continuation_internal::quoted(points[named]) + ", value " +
+          continuation_internal::quoted(values[named]) + ") is the first that fails" +
           (boson ? " (bosonic data need Im chi(w) >= 0 for Re w > 0, i.e. chi(0) >= chi(i nu) on the axis)"
                  : " (Green's function data need Im G <= 0 above the real axis)"));
     }
@@ -288,13 +288,13 @@ NevanlinnaInterpolation<Real>::NevanlinnaInterpolation(std::span<const value_typ
   for (std::size_t k = 0; k < n; ++k) {
     const value_type plus = f[k] + i_unit;
     theta[k] = smith_divide(value_type(f[k] - i_unit), plus);
-    te[k] = Real(2) * fe[k] / detail::modulus_squared(plus) + Real(8) * epsilon;
+    te[k] = Real(2) * fe[k] / continuation_internal::modulus_squared(plus) + Real(8) * epsilon;
   }
   for (std::size_t k = 0; k < n; ++k) {
     value_type g = theta[k];
     Real ge = te[k];
-    Real gm = detail::modulus(g);
-    if (!detail::finite(g) || !(gm - ge < Real(1))) break;
+    Real gm = continuation_internal::modulus(g);
+    if (!continuation_internal::finite(g) || !(gm - ge < Real(1))) break;
     if (!(gm < Real(1))) {
       // On or past the circle by less than its error: drawn just inside, the
       // move counted in its error.
@@ -310,18 +310,18 @@ NevanlinnaInterpolation<Real>::NevanlinnaInterpolation(std::span<const value_typ
     // (theta_k is then a unimodular constant, the Pick matrix singular), and
     // later levels would divide by what the data do not determine.
     if (!(gm + ge < Real(1))) break;
-    const value_type gc = detail::conjugate(g);
+    const value_type gc = continuation_internal::conjugate(g);
     const Real contraction = Real(1) - gm * gm;
     for (std::size_t i = k + 1; i < n; ++i) {
-      const value_type h = smith_divide(value_type(z[i] - z[k]), value_type(z[i] - detail::conjugate(z[k])));
+      const value_type h = smith_divide(value_type(z[i] - z[k]), value_type(z[i] - continuation_internal::conjugate(z[k])));
       const value_type d = one - gc * theta[i];
       const value_type next = smith_divide(value_type(theta[i] - g), value_type(h * d));
-      const Real hm = detail::modulus(h);
-      const Real dm = detail::modulus(d);
-      const Real tm = detail::modulus(theta[i]);
+      const Real hm = continuation_internal::modulus(h);
+      const Real dm = continuation_internal::modulus(d);
+      const Real tm = continuation_internal::modulus(theta[i]);
       const Real propagated =
-          (contraction * te[i] / (dm * dm) + ge * (Real(1) / dm + tm * detail::modulus(value_type(theta[i] - g)) / (dm * dm))) / hm;
-      const Real rounding = epsilon * (Real(8) * (tm + gm) / (hm * dm) + Real(8) * detail::modulus(next));
+          (contraction * te[i] / (dm * dm) + ge * (Real(1) / dm + tm * continuation_internal::modulus(value_type(theta[i] - g)) / (dm * dm))) / hm;
+      const Real rounding = epsilon * (Real(8) * (tm + gm) / (hm * dm) + Real(8) * continuation_internal::modulus(next));
       theta[i] = next;
       te[i] = propagated + rounding;
     }
@@ -331,8 +331,8 @@ NevanlinnaInterpolation<Real>::NevanlinnaInterpolation(std::span<const value_typ
 template <class Real>
 WeylDisk<Real> NevanlinnaInterpolation<Real>::disk(const value_type& w) const {
   const Real zero(0);
-  if (!detail::finite(w) || w.imag() < zero) {
-    throw std::invalid_argument("lindhard::NevanlinnaInterpolation::disk: w = " + detail::quoted(w) +
+  if (!continuation_internal::finite(w) || w.imag() < zero) {
+    throw std::invalid_argument("lindhard::NevanlinnaInterpolation::disk: w = " + continuation_internal::quoted(w) +
                                 " is not finite and on or above the real axis");
   }
   if (statistics_ == NevanlinnaStatistics::boson && w.real() == zero && w.imag() == zero) {
@@ -344,25 +344,25 @@ WeylDisk<Real> NevanlinnaInterpolation<Real>::disk(const value_type& w) const {
   const Real infinity = std::numeric_limits<double>::infinity();
   // theta_N = 0 for the value; the unit disk for the Weyl disk; inside out.
   value_type x(zero, zero);
-  detail::SchurDisk<Real> c{value_type(zero, zero), Real(1)};
+  continuation_internal::SchurDisk<Real> c{value_type(zero, zero), Real(1)};
   for (std::size_t k = schur_.size(); k-- > 0;) {
     const value_type& g = schur_[k];
-    const value_type gc = detail::conjugate(g);
-    const Real gm = detail::modulus(g);
-    const value_type h = smith_divide(value_type(w - nodes_[k]), value_type(w - detail::conjugate(nodes_[k])));
+    const value_type gc = continuation_internal::conjugate(g);
+    const Real gm = continuation_internal::modulus(g);
+    const value_type h = smith_divide(value_type(w - nodes_[k]), value_type(w - continuation_internal::conjugate(nodes_[k])));
     const value_type y = h * x;
     x = smith_divide(value_type(y + g), value_type(gc * y + one));
     // The disk yc + yr u, |u| <= 1, through y -> (y + g) / (conj(g) y + 1):
     // centre ((yc + g)(1 + g conj yc) - g yr^2) / q, radius yr (1 - |g|^2) / q,
     // q = |1 + conj(g) yc|^2 - |g|^2 yr^2.
     const value_type yc = h * c.centre;
-    const Real yr = detail::modulus(h) * c.radius;
-    const Real q = detail::modulus_squared(value_type(one + gc * yc)) - gm * gm * yr * yr;
-    const Real s = detail::modulus(yc) + yr;
+    const Real yr = continuation_internal::modulus(h) * c.radius;
+    const Real q = continuation_internal::modulus_squared(value_type(one + gc * yc)) - gm * gm * yr * yr;
+    const Real s = continuation_internal::modulus(yc) + yr;
     const Real m = Real(1) - gm * s;
-    detail::SchurDisk<Real> next{value_type(zero, zero), Real(1)};
+    continuation_internal::SchurDisk<Real> next{value_type(zero, zero), Real(1)};
     if (q > zero && m > zero) {
-      const value_type numerator = (yc + g) * (one + g * detail::conjugate(yc)) - g * value_type(yr * yr, zero);
+      const value_type numerator = (yc + g) * (one + g * continuation_internal::conjugate(yc)) - g * value_type(yr * yr, zero);
       next.centre = value_type(numerator.real() / q, numerator.imag() / q);
       // Widened by e_k times the largest |dT/dg| + |dT/d conj g| over the disk.
       next.radius = yr * (Real(1) - gm * gm) / q + schur_errors_[k] * (Real(1) / m + s * (s + gm) / (m * m)) +
@@ -371,7 +371,7 @@ WeylDisk<Real> NevanlinnaInterpolation<Real>::disk(const value_type& w) const {
     // theta_k(w) lies in the unit disk too: a disk no smaller is replaced by
     // it (one that only pokes out of it is kept, so that a level the data
     // fix to the circle's width keeps its small disk).
-    if (!(next.radius < Real(1)) || !detail::finite(next.centre)) next = {value_type(zero, zero), Real(1)};
+    if (!(next.radius < Real(1)) || !continuation_internal::finite(next.centre)) next = {value_type(zero, zero), Real(1)};
     c = next;
   }
   // Back to F = i (1 + theta) / (1 - theta); the disk c + r u maps to the
@@ -380,19 +380,19 @@ WeylDisk<Real> NevanlinnaInterpolation<Real>::disk(const value_type& w) const {
   const value_type value_f = i_unit * smith_divide(value_type(one + x), value_type(one - x));
   value_type centre_f = value_f;
   Real radius_f = infinity;
-  const Real q = detail::modulus_squared(value_type(one - c.centre)) - c.radius * c.radius;
+  const Real q = continuation_internal::modulus_squared(value_type(one - c.centre)) - c.radius * c.radius;
   if (q > zero) {
-    const value_type numerator = i_unit * ((one + c.centre) * (one - detail::conjugate(c.centre)) +
+    const value_type numerator = i_unit * ((one + c.centre) * (one - continuation_internal::conjugate(c.centre)) +
                                            value_type(c.radius * c.radius, zero));
     centre_f = value_type(numerator.real() / q, numerator.imag() / q);
     radius_f = Real(2) * c.radius / q;
     // The evaluation's own rounding: a few units per level.
     radius_f = radius_f + Real(double(4 * schur_.size() + 16)) * epsilon *
-                              (detail::modulus(centre_f) + radius_f);
+                              (continuation_internal::modulus(centre_f) + radius_f);
   }
   if (statistics_ == NevanlinnaStatistics::fermion) return {-value_f, -centre_f, radius_f};
   return {static_value_ + w * value_f, static_value_ + w * centre_f,
-          detail::modulus(w) * radius_f + static_error_};
+          continuation_internal::modulus(w) * radius_f + static_error_};
 }
 
 }  // namespace lindhard

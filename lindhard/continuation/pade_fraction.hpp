@@ -39,7 +39,7 @@ template <std::floating_point T>
   return std::numeric_limits<T>::epsilon();
 }
 
-namespace detail {
+namespace continuation_internal {
 
 // Level p (p >= 1) of the recursion in place: on entry g[i] = g_{p-1}(z_i) for
 // i >= p - 1, on exit g[i] = g_p(z_i) for i >= p; g[p - 1] is a_{p-1} and stays.
@@ -52,19 +52,28 @@ void thiele_level(std::span<const std::complex<Real>> points, std::span<std::com
   }
 }
 
-// All levels, no checks: coefficients (as long as values) receives a_0..a_{N-1}.
+}  // namespace continuation_internal
+
+// The recursion and the fraction unchecked, for a caller that fixes N and
+// wants the bare arithmetic (the original four-point interface,
+// classic/pade.hpp); PadeFraction below is the checked form.
+//
+// thiele_coefficients: a_0 .. a_{N-1} into coefficients from N points z_k and
+// values u_k. The three spans have the same length N >= 1 (coefficients may
+// not overlap the others). No check of any kind: equal points, a zero
+// g_{p-1}(z_i) or an overflow leave infinities or NaN in the coefficients.
 template <class Real>
 void thiele_coefficients(std::span<const std::complex<Real>> points, std::span<const std::complex<Real>> values,
                          std::span<std::complex<Real>> coefficients) {
   std::copy(values.begin(), values.end(), coefficients.begin());
-  for (std::size_t p = 1; p < coefficients.size(); ++p) thiele_level(points, coefficients, p);
+  for (std::size_t p = 1; p < coefficients.size(); ++p) continuation_internal::thiele_level(points, coefficients, p);
 }
 
-// The fraction of coefficients.size() levels at w; reads points[0..M-2].
-// Forward series of convergents (Steed's algorithm with unit partial
-// denominators): S accumulates successive convergent differences T, so no
-// numerator/denominator recurrence can overflow, and w = z0 makes every T
-// after the first exactly zero.
+// thiele_evaluate: the fraction of M = coefficients.size() >= 1 levels at w;
+// reads points[0 .. M-2]. Forward series of convergents (Steed's algorithm
+// with unit partial denominators): S accumulates successive convergent
+// differences T, so no numerator/denominator recurrence can overflow, and
+// w = z0 makes every T after the first exactly zero. Unchecked as above.
 template <class Real>
 [[nodiscard]] std::complex<Real> thiele_evaluate(std::span<const std::complex<Real>> coefficients,
                                                  std::span<const std::complex<Real>> points,
@@ -82,6 +91,8 @@ template <class Real>
   return s;
 }
 
+namespace continuation_internal {
+
 template <class Real>
 [[nodiscard]] bool finite(const std::complex<Real>& v) {
   using std::isfinite;
@@ -95,7 +106,7 @@ template <class Real>
   return shortest(std::complex<double>(static_cast<double>(v.real()), static_cast<double>(v.imag())));
 }
 
-}  // namespace detail
+}  // namespace continuation_internal
 
 // A coefficient of the recursion came out infinite or NaN (the points and
 // values are finite and distinct, but the data ask for a division by zero or
@@ -140,7 +151,7 @@ class PadeFraction {
   // P(w); at w = z_k the fitted value up to rounding (z_0 exactly). At a pole
   // the value is not finite.
   [[nodiscard]] value_type operator()(const value_type& w) const {
-    return detail::thiele_evaluate<Real>(coefficients_, points_, w);
+    return thiele_evaluate<Real>(coefficients_, points_, w);
   }
 
   // The fraction as A(w) / B(w), both evaluated by the three-term recurrence
@@ -186,13 +197,13 @@ PadeFraction<Real>::PadeFraction(std::span<const value_type> points, std::span<c
                                 std::to_string(values.size()) + " values");
   }
   for (std::size_t k = 0; k < points.size(); ++k) {
-    if (!detail::finite(points[k])) {
-      throw std::invalid_argument(where + "point " + std::to_string(k) + " = " + detail::quoted(points[k]) +
-                                  " is not finite");
+    if (!continuation_internal::finite(points[k])) {
+      throw std::invalid_argument(where + "point " + std::to_string(k) + " = " +
+                                  continuation_internal::quoted(points[k]) + " is not finite");
     }
-    if (!detail::finite(values[k])) {
-      throw std::invalid_argument(where + "value " + std::to_string(k) + " = " + detail::quoted(values[k]) +
-                                  " is not finite");
+    if (!continuation_internal::finite(values[k])) {
+      throw std::invalid_argument(where + "value " + std::to_string(k) + " = " +
+                                  continuation_internal::quoted(values[k]) + " is not finite");
     }
   }
   for (std::size_t j = 0; j < points.size(); ++j) {
@@ -209,9 +220,9 @@ PadeFraction<Real>::PadeFraction(std::span<const value_type> points, std::span<c
   const value_type zero{Real(0), Real(0)};
   std::size_t levels = g.size();
   for (std::size_t p = 0; p < g.size(); ++p) {
-    if (p > 0) detail::thiele_level<Real>(points_, g, p);
+    if (p > 0) continuation_internal::thiele_level<Real>(points_, g, p);
     for (std::size_t i = p; i < g.size(); ++i) {
-      if (!detail::finite(g[i])) {
+      if (!continuation_internal::finite(g[i])) {
         throw PadeBreakdown(where + "the recursion breaks down at level " + std::to_string(p) + ": g_" +
                                 std::to_string(p) + "(z_" + std::to_string(i) +
                                 ") is not finite (the data need more precision, or are not a continued "
@@ -351,7 +362,7 @@ auto PadeFraction<Real>::poles() const -> std::vector<value_type> {
         if (k != j) sum = sum + smith_divide(one, roots[j] - roots[k]);
       }
       const value_type step = smith_divide(ratio, one - ratio * sum);
-      if (!detail::finite(step)) {
+      if (!continuation_internal::finite(step)) {
         converged[j] = true;  // left where it is rather than sent to infinity
         continue;
       }

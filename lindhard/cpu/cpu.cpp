@@ -1,6 +1,6 @@
 #include <lindhard/cpu/cpu.hpp>
 
-namespace lindhard::detail {
+namespace lindhard {
 
 namespace {
 
@@ -23,4 +23,4 @@ const CpuFeatures& cpu_features() {
   return features;
 }
 
-}  // namespace lindhard::detail
+}  // namespace lindhard

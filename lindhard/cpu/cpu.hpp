@@ -2,10 +2,11 @@
 // architecture's baseline this processor runs, with the OS saving their
 // registers. Code built for such a set lives in a translation unit of its own
 // (compiled only for architectures that have the set) and is reached only
-// after asking here. Internal to the library.
+// after asking here; the FFT and the zone-wide grid ask, and a program may ask
+// too, to report what the library will run.
 #pragma once
 
-namespace lindhard::detail {
+namespace lindhard {
 
 struct CpuFeatures {
   bool avx2 = false;
@@ -16,4 +17,4 @@ struct CpuFeatures {
 // member is false.
 const CpuFeatures& cpu_features();
 
-}  // namespace lindhard::detail
+}  // namespace lindhard

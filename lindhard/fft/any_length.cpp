@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -21,10 +20,17 @@ inline complex mul(complex a, complex b) {
   return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
+// a * conj(b)
+inline complex mul_conj(complex a, complex b) {
+  return {a.real() * b.real() + a.imag() * b.imag(), a.imag() * b.real() - a.real() * b.imag()};
+}
+
 // exp(-2 pi i k/n)
 complex root_down(std::size_t k, std::size_t n) { return std::conj(unit_root(k, n)); }
 
-// Radix 2 and 4 written out (forward sign); the odd radices share one form.
+// Radix 2 and 4 written out; the odd radices share one form. Back: the
+// backward direction, every factor conjugated.
+template <bool Back>
 struct Radix2 {
   void operator()(complex* v) const {
     const complex a = v[0], b = v[1];
@@ -33,10 +39,11 @@ struct Radix2 {
   }
 };
 
+template <bool Back>
 struct Radix4 {
   void operator()(complex* v) const {
     const complex t0 = v[0] + v[2], t1 = v[0] - v[2], t2 = v[1] + v[3], d = v[1] - v[3];
-    const complex t3(d.imag(), -d.real());  // -i (v1 - v3)
+    const complex t3 = Back ? complex(-d.imag(), d.real()) : complex(d.imag(), -d.real());  // -+i (v1 - v3)
     v[0] = t0 + t2;
     v[2] = t0 - t2;
     v[1] = t1 + t3;
@@ -48,34 +55,43 @@ struct Radix4 {
 //   y_q = x_0 + sum_j Re(w^jq) (x_j + x_{p-j}) + i sum_j Im(w^jq) (x_j - x_{p-j}),
 // and y_{p-q} the same with the second sum's sign turned, j, q = 1 .. (p-1)/2.
 // P = 0 takes the radix at run time.
-template <std::size_t P>
+template <std::size_t P, bool Back>
 struct RadixOdd {
   std::size_t p;
   const complex* roots;  // w^q, q < p
   void operator()(complex* v) const {
     const std::size_t radix = P != 0 ? P : p;
     const std::size_t h = (radix - 1) / 2;
-    std::array<complex, (P != 0 ? P : Line::max_radix) / 2 + 1> plus, minus;
-    complex y0 = v[0];
+    // Left uninitialised: every entry read is written first.
+    constexpr std::size_t size = (P != 0 ? P : Line::max_radix) / 2 + 1;
+    double pr[size], pi[size], mr[size], mi[size];
+    double y0r = v[0].real(), y0i = v[0].imag();
     for (std::size_t j = 1; j <= h; ++j) {
-      plus[j] = v[j] + v[radix - j];
-      minus[j] = v[j] - v[radix - j];
-      y0 += plus[j];
+      const complex a = v[j], b = v[radix - j];
+      pr[j] = a.real() + b.real();
+      pi[j] = a.imag() + b.imag();
+      mr[j] = a.real() - b.real();
+      mi[j] = a.imag() - b.imag();
+      y0r += pr[j];
+      y0i += pi[j];
     }
-    const complex x0 = v[0];
-    v[0] = y0;
+    const double x0r = v[0].real(), x0i = v[0].imag();
+    v[0] = complex(y0r, y0i);
     for (std::size_t q = 1; q <= h; ++q) {
-      complex m = x0, s(0.0, 0.0);
+      double cr = x0r, ci = x0i, sr = 0.0, si = 0.0;
       std::size_t jq = 0;
       for (std::size_t j = 1; j <= h; ++j) {
         jq += q;
         if (jq >= radix) jq -= radix;
-        m += roots[jq].real() * plus[j];
-        s += roots[jq].imag() * minus[j];
+        const double c = roots[jq].real(), s = Back ? -roots[jq].imag() : roots[jq].imag();
+        cr += c * pr[j];
+        ci += c * pi[j];
+        sr += s * mr[j];
+        si += s * mi[j];
       }
-      const complex is(-s.imag(), s.real());
-      v[q] = m + is;
-      v[radix - q] = m - is;
+      // m + i s and m - i s
+      v[q] = complex(cr - si, ci + sr);
+      v[radix - q] = complex(cr + si, ci - sr);
     }
   }
 };
@@ -83,7 +99,7 @@ struct RadixOdd {
 // One Stockham pass: the input holds n/span transforms of length span, that of
 // the subsequence s (x_{s + t n/span}) at s*span .. s*span + span-1; the output
 // holds the n/(span*radix) transforms of length span*radix in the same layout.
-template <std::size_t R, class Kernel>
+template <std::size_t R, bool Back, class Kernel>
 void stage_pass(const complex* src, complex* dst, std::size_t n, std::size_t radix, std::size_t span,
                 const complex* twiddles, const Kernel& kernel) {
   const std::size_t rc = R != 0 ? R : radix;
@@ -99,11 +115,37 @@ void stage_pass(const complex* src, complex* dst, std::size_t n, std::size_t rad
     for (std::size_t k = 1; k < span; ++k) {
       const complex* w = twiddles + k * (rc - 1);
       v[0] = in[k];
-      for (std::size_t r = 1; r < rc; ++r) v[r] = mul(in[r * step + k], w[r - 1]);
+      for (std::size_t r = 1; r < rc; ++r) {
+        v[r] = Back ? mul_conj(in[r * step + k], w[r - 1]) : mul(in[r * step + k], w[r - 1]);
+      }
       kernel(v.data());
       for (std::size_t q = 0; q < rc; ++q) out[q * span + k] = v[q];
     }
   }
+}
+
+// sin and cos on [0, pi/4] by their Taylor series, in double arithmetic alone:
+// the terms left out are below 1e-19 there, and no math library is asked, so
+// every table built from them has the same bits on every platform (libm's sin
+// and cos may differ in the last bit between machines and versions).
+double sin_first_octant(double x) {
+  const double x2 = x * x;
+  double p = -1.0 / 121645100408832000.0;  // -1/19!
+  for (const double f : {1.0 / 355687428096000.0, -1.0 / 1307674368000.0, 1.0 / 6227020800.0, -1.0 / 39916800.0,
+                         1.0 / 362880.0, -1.0 / 5040.0, 1.0 / 120.0, -1.0 / 6.0}) {
+    p = p * x2 + f;
+  }
+  return x + x * (x2 * p);
+}
+
+double cos_first_octant(double x) {
+  const double x2 = x * x;
+  double q = -1.0 / 6402373705728000.0;  // -1/18!
+  for (const double f : {1.0 / 20922789888000.0, -1.0 / 87178291200.0, 1.0 / 479001600.0, -1.0 / 3628800.0,
+                         1.0 / 40320.0, -1.0 / 720.0, 1.0 / 24.0}) {
+    q = q * x2 + f;
+  }
+  return 1.0 - (0.5 * x2 - x2 * x2 * q);
 }
 
 }  // namespace
@@ -129,7 +171,7 @@ complex unit_root(std::size_t k, std::size_t n) {
     swap = true;
   }
   const double angle = two_pi * (static_cast<double>(k) / static_cast<double>(n));
-  double c = std::cos(angle), s = std::sin(angle);
+  double c = cos_first_octant(angle), s = sin_first_octant(angle);
   if (swap) std::swap(c, s);
   if (negate_cos) c = -c;
   if (conjugate) s = -s;
@@ -195,7 +237,13 @@ Line::Line(std::size_t n) : n_(n), method_(Method::mixed_radix) {
     for (complex& b : kernel_) b *= scale;
     return;
   }
-  std::size_t span = 1;
+  std::size_t span = 1, count = 0;
+  for (const std::size_t p : radices) {
+    count += span * (p - 1);
+    span *= p;
+  }
+  twiddles_.reserve(count);
+  span = 1;
   for (const std::size_t p : radices) {
     Stage stage{p, span, twiddles_.size(), roots_.size()};
     for (std::size_t k = 0; k < span; ++k) {
@@ -214,15 +262,19 @@ void Line::execute(complex* data, Direction direction, Workspace& work) const {
     power_of_two(data, direction, work);
     return;
   }
-  // The other direction through conjugation, which is exact.
+  if (method_ == Method::mixed_radix) {
+    if (direction == Direction::backward) {
+      mixed_radix<true>(data, work);
+    } else {
+      mixed_radix<false>(data, work);
+    }
+    return;
+  }
+  // Bluestein's other direction through conjugation, which is exact.
   if (direction == Direction::backward) {
     for (std::size_t k = 0; k < n_; ++k) data[k] = std::conj(data[k]);
   }
-  if (method_ == Method::mixed_radix) {
-    mixed_radix(data, work);
-  } else {
-    bluestein(data, work);
-  }
+  bluestein(data, work);
   if (direction == Direction::backward) {
     for (std::size_t k = 0; k < n_; ++k) data[k] = std::conj(data[k]);
   }
@@ -238,20 +290,28 @@ void Line::power_of_two(complex* data, Direction direction, Workspace& work) con
               const_cast<double*>(table_.data()));
 }
 
+template <bool Back>
 void Line::mixed_radix(complex* data, Workspace& work) const {
-  if (work.buffer.size() < n_) work.buffer.resize(n_);
+  // Short lines keep their second buffer on the stack: no allocation per call
+  // (doubles, so that nothing is initialised; std::complex is an array of two).
+  alignas(16) double local[2 * 256];
+  complex* other = reinterpret_cast<complex*>(local);
+  if (n_ > 256) {
+    if (work.buffer.size() < n_) work.buffer.resize(n_);
+    other = work.buffer.data();
+  }
   complex* src = data;
-  complex* dst = work.buffer.data();
+  complex* dst = other;
   for (const Stage& st : stages_) {
     const complex* tw = twiddles_.data() + st.twiddle_offset;
     const complex* roots = roots_.data() + st.constant_offset;
     switch (st.radix) {
-      case 2: stage_pass<2>(src, dst, n_, 2, st.span, tw, Radix2{}); break;
-      case 4: stage_pass<4>(src, dst, n_, 4, st.span, tw, Radix4{}); break;
-      case 3: stage_pass<3>(src, dst, n_, 3, st.span, tw, RadixOdd<3>{3, roots}); break;
-      case 5: stage_pass<5>(src, dst, n_, 5, st.span, tw, RadixOdd<5>{5, roots}); break;
-      case 7: stage_pass<7>(src, dst, n_, 7, st.span, tw, RadixOdd<7>{7, roots}); break;
-      default: stage_pass<0>(src, dst, n_, st.radix, st.span, tw, RadixOdd<0>{st.radix, roots}); break;
+      case 2: stage_pass<2, Back>(src, dst, n_, 2, st.span, tw, Radix2<Back>{}); break;
+      case 4: stage_pass<4, Back>(src, dst, n_, 4, st.span, tw, Radix4<Back>{}); break;
+      case 3: stage_pass<3, Back>(src, dst, n_, 3, st.span, tw, RadixOdd<3, Back>{3, roots}); break;
+      case 5: stage_pass<5, Back>(src, dst, n_, 5, st.span, tw, RadixOdd<5, Back>{5, roots}); break;
+      case 7: stage_pass<7, Back>(src, dst, n_, 7, st.span, tw, RadixOdd<7, Back>{7, roots}); break;
+      default: stage_pass<0, Back>(src, dst, n_, st.radix, st.span, tw, RadixOdd<0, Back>{st.radix, roots}); break;
     }
     std::swap(src, dst);
   }

@@ -70,6 +70,7 @@ class Line {
 
  private:
   void power_of_two(complex* data, Direction direction, Workspace& work) const;
+  template <bool Back>
   void mixed_radix(complex* data, Workspace& work) const;
   void bluestein(complex* data, Workspace& work) const;
 

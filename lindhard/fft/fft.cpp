@@ -14,7 +14,7 @@
 #include <lindhard/fft/radix4_detail.hpp>
 
 namespace lindhard {
-namespace detail {
+namespace fft_internal {
 namespace {
 
 // Stages of span l doubles run block by block; the butterflies and their
@@ -65,15 +65,16 @@ void conj_butterfly_pass(int n, double* a, const double* w) { all_stages<true>(n
 
 void conj_bit_reverse(int n, int* offsets, double* data) { conj_permute<ScalarExchange>(n, offsets, data); }
 
-}  // namespace detail
+}  // namespace fft_internal
 
 // The paths below take the sign of the original interface: -1 forward, +1
 // backward.
 void complex_fft(int n, Direction direction, double* data, int* index_table, double* twiddle_table) {
-  detail::complex_fft_via(detail::active_fft_path(), n, fft_sign(direction), data, index_table, twiddle_table);
+  fft_internal::complex_fft_via(fft_internal::active_fft_path(), n, fft_sign(direction), data, index_table,
+                                twiddle_table);
 }
 
-namespace detail {
+namespace fft_internal {
 
 void complex_fft_via(FftPath path, int n, int sign, double* data, int* index_table, double* twiddle_table) {
   if (bad_length(n, 1u, 30) != 0u) {
@@ -117,5 +118,5 @@ void complex_fft_via(FftPath path, int n, int sign, double* data, int* index_tab
   }
 }
 
-}  // namespace detail
+}  // namespace fft_internal
 }  // namespace lindhard

@@ -20,7 +20,7 @@
 
 #include <utility>
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 
 namespace {
 
@@ -143,16 +143,17 @@ void column_butterflies_negative(int n1, int n2, double* const* a, const double*
   column_butterflies<Direction::forward>(n1, n2, a, twiddle_table);
 }
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal
 
 namespace lindhard {
 
 void complex_fft_2d(int n1, int n2, Direction direction, double* const* a, int* index_table,
                     double* twiddle_table) {
-  detail::complex_fft_2d_via(detail::active_fft_path(), n1, n2, fft_sign(direction), a, index_table, twiddle_table);
+  fft_internal::complex_fft_2d_via(fft_internal::active_fft_path(), n1, n2, fft_sign(direction), a, index_table,
+                                   twiddle_table);
 }
 
-namespace detail {
+namespace fft_internal {
 
 void complex_fft_2d_via(FftPath path, int n1, int n2, int sign, double* const* a, int* index_table,
                         double* twiddle_table) {
@@ -193,5 +194,5 @@ void complex_fft_2d_via(FftPath path, int n1, int n2, int sign, double* const* a
   }
 }
 
-}  // namespace detail
+}  // namespace fft_internal
 }  // namespace lindhard

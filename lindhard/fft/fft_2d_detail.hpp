@@ -6,7 +6,7 @@
 
 #include <lindhard/fft/fft_detail.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 
 // Bit-reversal permutation of the N2 = n2/2 values inside every row, with one
 // offset list (2^floor((log2 n2 - 1)/2) ints, left in offsets) for all rows.
@@ -33,4 +33,4 @@ void column_butterflies_negative(int n1, int n2, double* const* a, const double*
 void complex_fft_2d_via(FftPath path, int n1, int n2, int sign, double* const* a, int* index_table,
                         double* twiddle_table);
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

@@ -8,7 +8,7 @@
 #include <lindhard/fft/fft_dispatch_detail.hpp>
 #include <lindhard/fft/fft_vector_detail.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 
 void fft_1d_avx2(int n, int sign, double* data, int* index_table, const double* twiddle_table) {
   fft_1d<2>(n, sign, data, index_table, twiddle_table);
@@ -18,4 +18,4 @@ void fft_2d_avx2(int n1, int n2, int sign, double* const* a, int* index_table, c
   fft_2d<2>(n1, n2, sign, a, index_table, twiddle_table);
 }
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

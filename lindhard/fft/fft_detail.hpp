@@ -15,7 +15,7 @@
 // have been built by make_twiddle_table for at least n/4 doubles.
 #pragma once
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 
 // The length checks of the public routines. Zero exactly when length is 0 or
 // a power of two and length - lowest, taken as unsigned, is below 2^bits: with
@@ -93,4 +93,4 @@ const char* fft_path_name(FftPath path);
 // complex_fft carried out by the given path, which must be available.
 void complex_fft_via(FftPath path, int n, int sign, double* data, int* index_table, double* twiddle_table);
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

@@ -9,7 +9,7 @@
 #include <lindhard/fft/fft_vector_types_detail.hpp>
 #include <lindhard/fft/radix4_detail.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 namespace {
 
 // The layouts a unit runs: the interleaved one (every unit), and the split
@@ -145,4 +145,4 @@ LINDHARD_FFT_INLINE void fft_2d(int n1, int n2, int sign, double* const* a, int*
 }
 
 }  // namespace
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

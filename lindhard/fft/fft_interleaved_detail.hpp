@@ -13,7 +13,7 @@
 #include <lindhard/fft/fft_vector_types_detail.hpp>
 #include <lindhard/fft/radix4_detail.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 namespace {
 
 // A factor w ready for d*w (backward) or d*conj(w) (forward):
@@ -60,8 +60,8 @@ struct InterleavedOps {
   using C = Vec<W>;
   using Value = C;
   static constexpr int step = 2 * W;
-  static LINDHARD_FFT_INLINE C load(const double* p) { return detail::load<W>(p); }
-  static LINDHARD_FFT_INLINE void store(double* p, const C& z) { detail::store<W>(p, z); }
+  static LINDHARD_FFT_INLINE C load(const double* p) { return fft_internal::load<W>(p); }
+  static LINDHARD_FFT_INLINE void store(double* p, const C& z) { fft_internal::store<W>(p, z); }
   static LINDHARD_FFT_INLINE C conj(const C& z) { return negate<W, false, true>(z); }
   // x1 + i*x3 = (x1.re - x3.im, x1.im + x3.re) and
   // x1 - i*x3 = (x1.re + x3.im, x1.im - x3.re), taken lane by lane from the
@@ -452,4 +452,4 @@ LINDHARD_FFT_INLINE void fft_8x8(double* const* a, int* offsets, const double* t
 }
 
 }  // namespace
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

@@ -8,7 +8,7 @@
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_detail.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 
 namespace {
 
@@ -95,4 +95,4 @@ const char* fft_path_name(FftPath path) {
   return "?";
 }
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

@@ -25,6 +25,10 @@ struct PlanTables {
   std::vector<double> table;
   int nw = 0;
   std::size_t index_size = 0;
+  // Real plans of even length n along the real axis: the transform of n/2
+  // complex values and the factors exp(-2 pi i k/n), k = 0 .. n/2.
+  std::shared_ptr<const Line> half;
+  std::vector<complex> real_twiddles;
 };
 
 namespace {
@@ -127,6 +131,55 @@ void complex_axis(complex* data, const std::vector<std::size_t>& shape, std::siz
   });
 }
 
+// r2c of even length n = 2m through one complex transform of length m:
+// z_j = x_2j + i x_2j+1 has Z_k = E_k + i O_k, E and O the transforms of the
+// even and odd samples, so with Z_m = Z_0
+//   X_k = (Z_k + conj Z_{m-k})/2 - i w^k (Z_k - conj Z_{m-k})/2,  w = exp(-2 pi i/n), k = 0 .. m.
+void pack_forward(const double* x, std::size_t stride, const Line& half, const complex* w, complex* out,
+                  Workspace& ws) {
+  const std::size_t m = half.size();
+  complex* z = ws.line.data();
+  for (std::size_t j = 0; j < m; ++j) z[j] = complex(x[2 * j * stride], x[(2 * j + 1) * stride]);
+  half.execute(z, Direction::forward, ws);
+  for (std::size_t k = 0; k <= m; ++k) {
+    const complex a = z[k == m ? 0 : k];
+    const complex b = std::conj(z[k == 0 ? 0 : m - k]);
+    const complex e = 0.5 * (a + b);
+    const complex d = 0.5 * (a - b);
+    const complex o(d.imag(), -d.real());  // -i d
+    out[k * stride] = complex(e.real() + (w[k].real() * o.real() - w[k].imag() * o.imag()),
+                              e.imag() + (w[k].real() * o.imag() + w[k].imag() * o.real()));
+  }
+}
+
+// c2r of even length n = 2m: the inverse of the above, unnormalised like the
+// full transform (n times the input back),
+//   Z_k = (X_k + conj X_{m-k}) + i conj(w^k) (X_k - conj X_{m-k}),  k = 0 .. m-1,
+// then x_2j + i x_2j+1 = (backward transform of Z)_j. X_0 and X_m count with
+// their real parts only, the only parts a real signal's spectrum has there.
+void pack_backward(const complex* in, std::size_t stride, const Line& half, const complex* w, double* x,
+                   Workspace& ws) {
+  const std::size_t m = half.size();
+  complex* z = ws.line.data();
+  for (std::size_t k = 0; k < m; ++k) {
+    complex a = in[k * stride];
+    complex c = in[(m - k) * stride];
+    if (k == 0) {
+      a.imag(0.0);
+      c.imag(0.0);
+    }
+    const complex b = std::conj(c);
+    const complex s = a + b, d = a - b;
+    const complex r(w[k].real() * d.real() + w[k].imag() * d.imag(), w[k].real() * d.imag() - w[k].imag() * d.real());
+    z[k] = complex(s.real() - r.imag(), s.imag() + r.real());  // s + i r
+  }
+  half.execute(z, Direction::backward, ws);
+  for (std::size_t j = 0; j < m; ++j) {
+    x[2 * j * stride] = z[j].real();
+    x[(2 * j + 1) * stride] = z[j].imag();
+  }
+}
+
 }  // namespace
 }  // namespace fft_internal
 
@@ -183,6 +236,11 @@ FftPlan::FftPlan(std::vector<std::size_t> shape, FftKind kind, std::vector<std::
       }
     }
     tables->lines[a] = line;
+  }
+  if (kind_ == FftKind::real && shape_[axes_.back()] % 2 == 0) {
+    const std::size_t n = shape_[axes_.back()];
+    tables->half = std::make_shared<const Line>(n / 2);
+    for (std::size_t k = 0; k <= n / 2; ++k) tables->real_twiddles.push_back(std::conj(fft_internal::unit_root(k, n)));
   }
   // The last two axes of 2D blocks, both powers of two: complex_fft_2d, bit for bit.
   const std::size_t d = shape_.size();
@@ -250,18 +308,22 @@ void FftPlan::forward(std::span<const double> in, std::span<std::complex<double>
   const std::size_t h = g.n / 2 + 1;
   const double* x = in.data();
   complex* y = out.data();
-  fft_internal::parallel_for(g.outer * g.inner, threads_, size_,
-                             [&](std::size_t begin, std::size_t end, Workspace& ws) {
-                               ws.line.resize(g.n);
-                               for (std::size_t task = begin; task < end; ++task) {
-                                 const std::size_t o = task / g.inner, i = task % g.inner;
-                                 const double* src = x + o * g.n * g.inner + i;
-                                 for (std::size_t k = 0; k < g.n; ++k) ws.line[k] = complex(src[k * g.inner], 0.0);
-                                 line.execute(ws.line.data(), Direction::forward, ws);
-                                 complex* dst = y + o * h * g.inner + i;
-                                 for (std::size_t k = 0; k < h; ++k) dst[k * g.inner] = ws.line[k];
-                               }
-                             });
+  fft_internal::parallel_for(g.outer * g.inner, threads_, size_, [&](std::size_t begin, std::size_t end,
+                                                                      Workspace& ws) {
+    ws.line.resize(g.n);
+    for (std::size_t task = begin; task < end; ++task) {
+      const std::size_t o = task / g.inner, i = task % g.inner;
+      const double* src = x + o * g.n * g.inner + i;
+      complex* dst = y + o * h * g.inner + i;
+      if (t.half) {
+        fft_internal::pack_forward(src, g.inner, *t.half, t.real_twiddles.data(), dst, ws);
+        continue;
+      }
+      for (std::size_t k = 0; k < g.n; ++k) ws.line[k] = complex(src[k * g.inner], 0.0);
+      line.execute(ws.line.data(), Direction::forward, ws);
+      for (std::size_t k = 0; k < h; ++k) dst[k * g.inner] = ws.line[k];
+    }
+  });
   for (std::size_t k = axes_.size() - 1; k-- > 0;) {
     fft_internal::complex_axis(y, spectrum_shape_, axes_[k], *t.lines[axes_[k]], Direction::forward, threads_);
   }
@@ -287,19 +349,24 @@ void FftPlan::backward(std::span<const std::complex<double>> in, std::span<doubl
     spectrum = copy.data();
   }
   double* x = out.data();
-  fft_internal::parallel_for(g.outer * g.inner, threads_, size_,
-                             [&](std::size_t begin, std::size_t end, Workspace& ws) {
-                               ws.line.resize(g.n);
-                               for (std::size_t task = begin; task < end; ++task) {
-                                 const std::size_t o = task / g.inner, i = task % g.inner;
-                                 const complex* src = spectrum + o * h * g.inner + i;
-                                 for (std::size_t k = 0; k < h; ++k) ws.line[k] = src[k * g.inner];
-                                 for (std::size_t k = h; k < g.n; ++k) ws.line[k] = std::conj(ws.line[g.n - k]);
-                                 line.execute(ws.line.data(), Direction::backward, ws);
-                                 double* dst = x + o * g.n * g.inner + i;
-                                 for (std::size_t k = 0; k < g.n; ++k) dst[k * g.inner] = ws.line[k].real();
-                               }
-                             });
+  fft_internal::parallel_for(g.outer * g.inner, threads_, size_, [&](std::size_t begin, std::size_t end,
+                                                                      Workspace& ws) {
+    ws.line.resize(g.n);
+    for (std::size_t task = begin; task < end; ++task) {
+      const std::size_t o = task / g.inner, i = task % g.inner;
+      const complex* src = spectrum + o * h * g.inner + i;
+      double* dst = x + o * g.n * g.inner + i;
+      if (t.half) {
+        fft_internal::pack_backward(src, g.inner, *t.half, t.real_twiddles.data(), dst, ws);
+        continue;
+      }
+      for (std::size_t k = 0; k < h; ++k) ws.line[k] = src[k * g.inner];
+      ws.line[0].imag(0.0);
+      for (std::size_t k = h; k < g.n; ++k) ws.line[k] = std::conj(ws.line[g.n - k]);
+      line.execute(ws.line.data(), Direction::backward, ws);
+      for (std::size_t k = 0; k < g.n; ++k) dst[k * g.inner] = ws.line[k].real();
+    }
+  });
 }
 
 }  // namespace lindhard

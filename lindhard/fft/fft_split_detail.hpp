@@ -20,7 +20,7 @@
 #include <lindhard/fft/fft_vector_types_detail.hpp>
 #include <lindhard/fft/radix4_detail.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 namespace {
 
 //
@@ -767,4 +767,4 @@ LINDHARD_FFT_OUT_OF_LINE void split_fft_8x8(double* const* a, int* offsets, cons
 }
 
 }  // namespace
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

@@ -6,7 +6,7 @@
 // only be called on a CPU that has those features (fft_path_available).
 #pragma once
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 
 // fft_vector128.cpp, built everywhere.
 void fft_1d_sse2(int n, int sign, double* data, int* index_table, const double* twiddle_table);
@@ -27,4 +27,4 @@ void fft_2d_avx512(int n1, int n2, int sign, double* const* a, int* index_table,
 [[noreturn]] inline void fft_2d_avx512(int, int, int, double* const*, int*, const double*) { __builtin_trap(); }
 #endif
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

@@ -60,7 +60,7 @@
 // The passes of the split layout (see there why they stay out of line).
 #define LINDHARD_FFT_OUT_OF_LINE __attribute__((noinline))
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 namespace {
 
 // W complex values, 2W doubles, per register.
@@ -212,4 +212,4 @@ LINDHARD_FFT_INLINE Vec<W> real_of_a_imag_of_b(const Vec<W>& a, const Vec<W>& b)
 }
 
 }  // namespace
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

@@ -8,7 +8,7 @@
 
 #include <lindhard/fft/direction.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::fft_internal {
 // Internal linkage: the vector units include this too, each compiled for its
 // own instruction set, and an inline function of external linkage would be
 // one symbol that the linker may take from the widest of them.
@@ -565,4 +565,4 @@ LINDHARD_BUTTERFLY void column_stages_on(int n1, double* const* a, int j0, int j
 }
 
 }  // namespace
-}  // namespace lindhard::detail
+}  // namespace lindhard::fft_internal

@@ -10,17 +10,17 @@
 
 namespace lindhard {
 
-namespace detail {
+namespace fft_internal {
 
 void throw_bad_length(const char* function, const char* name, int value, const char* what) {
   throw std::invalid_argument(std::string(function) + ": " + name + " = " + std::to_string(value) + " is not " + what);
 }
 
-}  // namespace detail
+}  // namespace fft_internal
 
 void make_twiddle_table(int nw, int* index_table, double* twiddle_table) {
-  if (detail::bad_length(nw, 0u, 31) != 0u) {
-    detail::throw_bad_length("make_twiddle_table", "nw", nw, "0 or a power of two from 1 to 2^30");
+  if (fft_internal::bad_length(nw, 0u, 31) != 0u) {
+    fft_internal::throw_bad_length("make_twiddle_table", "nw", nw, "0 or a power of two from 1 to 2^30");
   }
   index_table[0] = nw;
   index_table[1] = 1;
@@ -52,10 +52,10 @@ void make_twiddle_table(int nw, int* index_table, double* twiddle_table) {
 }
 
 void bit_reverse(int n, int* offsets, double* data) {
-  if (detail::bad_length(n, 2u, 30) != 0u) {
-    detail::throw_bad_length("bit_reverse", "n", n, "a power of two from 2 to 2^30");
+  if (fft_internal::bad_length(n, 2u, 30) != 0u) {
+    fft_internal::throw_bad_length("bit_reverse", "n", n, "a power of two from 2 to 2^30");
   }
-  detail::permute_by_offsets(n, detail::reversal_offsets(n, offsets, 4), offsets, data);
+  fft_internal::permute_by_offsets(n, fft_internal::reversal_offsets(n, offsets, 4), offsets, data);
 }
 
 }  // namespace lindhard

@@ -68,7 +68,7 @@ void validate(const BandModel& m) {
   require("chemical_potential", m.chemical_potential, std::isfinite(m.chemical_potential), "is not finite");
 }
 
-namespace detail {
+namespace model_internal {
 
 std::vector<double> lattice_cosines(int size) {
   std::vector<double> c(size);
@@ -85,12 +85,12 @@ std::vector<double> lattice_cosines(int size) {
   return c;
 }
 
-}  // namespace detail
+}  // namespace model_internal
 
 Band square_band(const ModelParameters& p) {
   validate(p);
   const int size = p.lattice_size;
-  const std::vector<double> c = detail::lattice_cosines(size);
+  const std::vector<double> c = model_internal::lattice_cosines(size);
   // mu = 0 here, so that eps - mu, formed later, rounds as band_from_cosines
   // with the parameters' own mu does: (e + offset) - 0 is e + offset exactly.
   ModelParameters without_mu = p;
@@ -100,6 +100,15 @@ Band square_band(const ModelParameters& p) {
     for (int j = 0; j < size; ++j) energies[std::size_t(i) * size + j] = band_from_cosines<double>(without_mu, c[i], c[j]);
   }
   return Band({size, size}, std::move(energies), square_band_scale<double>(p));
+}
+
+BandModel BandModel::square_lattice(int lattice_size, double hopping, double next_hopping, double energy_offset) {
+  ModelParameters p;
+  p.lattice_size = lattice_size;
+  p.hopping = hopping;
+  p.next_hopping = next_hopping;
+  p.energy_offset = energy_offset;
+  return band_model(p);
 }
 
 BandModel band_model(const ModelParameters& p) {

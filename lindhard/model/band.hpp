@@ -10,11 +10,13 @@
 // f(eps(k) - mu)] / (z - eps(k+q) + eps(k)), N = L1 L2 [L3]. The table holds
 // the band with its own offset; mu, beta and U come beside it (BandModel).
 //
-// The built-in square band is one such table: square_band(parameters) gives it
-// with the cosines that make symmetric energies equal bit for bit, and every
-// function of the square lattice (model/grid.hpp, model/filling.hpp,
-// studies/instability.hpp) is computed through it, so that both routes give
-// the same bits.
+// BandModel is the one model of everything that sums over the zone: the grid,
+// chi0 at a grid q, the RPA responses, the filling, the studies and their MPI
+// spread. The square lattice is one such table, built by
+// BandModel::square_lattice (or band_model(parameters) from the closed form's
+// ModelParameters) with the cosines that make symmetric energies equal bit for
+// bit. What needs the closed form -- eps(k) at any k, chi0 at an off-grid q,
+// G0 -- stays with ModelParameters (model/parametric.hpp).
 #pragma once
 
 #include <cstddef>
@@ -70,6 +72,15 @@ struct BandModel {
   double hubbard_u = ModelParameters{}.hubbard_u;                    // U of the RPA responses
   double chemical_potential = ModelParameters{}.chemical_potential;  // mu, subtracted from every energy
 
+  // The square lattice: the band 2t (cos kx + cos ky) + 4t' cos kx cos ky +
+  // offset on its L x L momenta (square_band), with the default beta, U and
+  // mu above; set those fields afterwards. Throws std::invalid_argument
+  // naming the field and its value for an L outside 1 .. MAX_LATTICE_SIZE or
+  // a hopping or offset that is not finite.
+  [[nodiscard]] static BandModel square_lattice(int lattice_size, double hopping = ModelParameters{}.hopping,
+                                                double next_hopping = ModelParameters{}.next_hopping,
+                                                double energy_offset = ModelParameters{}.energy_offset);
+
   friend bool operator==(const BandModel&, const BandModel&) = default;
 };
 
@@ -83,12 +94,13 @@ void validate(const BandModel& model);
 // with its scale. Validates the parameters.
 [[nodiscard]] Band square_band(const ModelParameters& parameters);
 
-// The parameters' model as a band table: square_band, and their beta, U and mu.
+// The parameters' model as a band table: square_band, and their beta, U and
+// mu. The same model as BandModel::square_lattice with those fields set.
 [[nodiscard]] BandModel band_model(const ModelParameters& parameters);
 
-namespace detail {
+namespace model_internal {
 // cos(2 pi m/L), m = 0 .. L-1, with the symmetries of model/grid.hpp exact.
 [[nodiscard]] std::vector<double> lattice_cosines(int size);
-}  // namespace detail
+}  // namespace model_internal
 
 }  // namespace lindhard

@@ -5,31 +5,27 @@
 #include <stdexcept>
 
 #include <lindhard/model/grid.hpp>
+#include <lindhard/model/grid_detail.hpp>
 #include <lindhard/numeric/shortest.hpp>
 
 namespace lindhard {
 
-double density(const BandModel& m) {
-  const BandTable band = tabulate_band(m);
+namespace {
+
+// n of a valid model: the bisection below calls it ~50 times, checked once.
+double density_of(const BandModel& m) {
+  const BandTable band = model_internal::tabulate_band_unchecked(m);
   double sum = 0.0;
   for (const double f : band.occupations) sum += f;
   // N = L1 L2 [L3] is exact in double; on the square lattice L x L.
   return sum / double(band.occupations.size());
 }
 
-double density(const ModelParameters& p) {
-  validate(p);
-  return density(band_model(p));
-}
+}  // namespace
 
-double chemical_potential_for_density(const ModelParameters& parameters, double target) {
-  validate(parameters);
-  return chemical_potential_for_density(band_model(parameters), target);
-}
-
-ModelParameters at_density(ModelParameters parameters, double target) {
-  parameters.chemical_potential = chemical_potential_for_density(parameters, target);
-  return parameters;
+double density(const BandModel& m) {
+  validate(m);
+  return density_of(m);
 }
 
 double chemical_potential_for_density(const BandModel& parameters, double target) {
@@ -41,14 +37,14 @@ double chemical_potential_for_density(const BandModel& parameters, double target
   BandModel p = parameters;
   auto excess = [&](double mu) {
     p.chemical_potential = mu;
-    return density(p) - target;
+    return density_of(p) - target;
   };
   // The density rises monotonically with mu from 0 to 1. Start from the band's
   // own range (its energies at mu = 0) and widen by doubling until the
   // target is bracketed; an exponent of beta (mu - eps) beyond ~750 already
   // gives exactly 0 or 1.
   p.chemical_potential = 0.0;
-  const BandTable band = tabulate_band(p);
+  const BandTable band = model_internal::tabulate_band_unchecked(p);
   double low = band.energies[0], high = band.energies[0];
   for (const double e : band.energies) {
     low = std::min(low, e);

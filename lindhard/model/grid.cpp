@@ -76,8 +76,9 @@ void require_fits(const char* function, std::size_t frequencies, std::span<const
 
 }  // namespace
 
-BandTable tabulate_band(const BandModel& m) {
-  validate(m);
+namespace model_internal {
+
+BandTable tabulate_band_unchecked(const BandModel& m) {
   BandTable table;
   table.extents.assign(m.band.extents().begin(), m.band.extents().end());
   table.size = table.extents[0];
@@ -91,10 +92,11 @@ BandTable tabulate_band(const BandModel& m) {
   return table;
 }
 
-BandTable tabulate_band(const ModelParameters& p) {
-  BandTable table = tabulate_band(band_model(p));
-  table.cosines = detail::lattice_cosines(p.lattice_size);
-  return table;
+}  // namespace model_internal
+
+BandTable tabulate_band(const BandModel& m) {
+  validate(m);
+  return model_internal::tabulate_band_unchecked(m);
 }
 
 namespace {
@@ -104,8 +106,8 @@ namespace {
 // lattice's symmetry that list is the irreducible wedge, whose values the
 // rest of the zone copies; without it, every q.
 struct Plan {
-  detail::GridTable table;           // Smith's sum: where one division is not safe
-  detail::DivisionTable division;    // one division per term, and the static sum
+  model_internal::GridTable table;           // Smith's sum: where one division is not safe
+  model_internal::DivisionTable division;    // one division per term, and the static sum
   int size = 0;                      // L1, the first extent (L on the square lattice)
   int columns = 0;                   // the last extent
   bool symmetric = false;
@@ -115,7 +117,7 @@ struct Plan {
   double tolerance = 0.0;
   double beta = 0.0;
   DegenerateTerms degenerate = DegenerateTerms::limit;
-  detail::GridMethod method = detail::GridMethod::fast;
+  model_internal::GridMethod method = model_internal::GridMethod::fast;
 };
 
 std::vector<std::pair<int, int>> plan_points(std::span<const int> extents, bool symmetric) {
@@ -140,23 +142,23 @@ std::vector<std::pair<int, int>> plan_points(std::span<const int> extents, bool 
 }
 
 bool one_division(const Plan& plan, complex z) {
-  if (plan.method != detail::GridMethod::fast) return false;
-  if (z.real() == 0.0 && z.imag() == 0.0) return detail::static_is_safe(plan.division);
-  return detail::division_is_safe(plan.division, z);
+  if (plan.method != model_internal::GridMethod::fast) return false;
+  if (z.real() == 0.0 && z.imag() == 0.0) return model_internal::static_is_safe(plan.division);
+  return model_internal::division_is_safe(plan.division, z);
 }
 
 Plan make_plan(const BandModel& m, std::span<const complex> frequencies, const GridOptions& options,
-               detail::GridMethod method) {
-  const BandTable band = tabulate_band(m);
+               model_internal::GridMethod method) {
+  const BandTable band = model_internal::tabulate_band_unchecked(m);
   Plan plan;
   plan.size = band.extents[0];
   plan.columns = band.extents.back();
-  plan.symmetric = method == detail::GridMethod::fast && detail::has_square_symmetry(band);
+  plan.symmetric = method == model_internal::GridMethod::fast && model_internal::has_square_symmetry(band);
   plan.points = plan_points(band.extents, plan.symmetric);
-  if (method == detail::GridMethod::fast) plan.division = detail::lay_out_for_division(band);
+  if (method == model_internal::GridMethod::fast) plan.division = model_internal::lay_out_for_division(band);
   plan.method = method;
   if (!std::all_of(frequencies.begin(), frequencies.end(), [&](complex z) { return one_division(plan, z); })) {
-    plan.table = detail::lay_out(band);
+    plan.table = model_internal::lay_out(band);
   }
   plan.tolerance = tolerance_of_scale<double>(m.band.scale() + std::abs(m.chemical_potential),
                                               std::numeric_limits<double>::epsilon());
@@ -167,8 +169,8 @@ Plan make_plan(const BandModel& m, std::span<const complex> frequencies, const G
 
 // chi0 by Smith's sum, one q at a time.
 complex smith_chi0_at(const Plan& plan, std::pair<int, int> q, complex z) {
-  if (z.imag() != 0.0) return detail::vector_grid_point(plan.table, q.first, q.second, z);
-  return detail::plain_grid_point(plan.table, q.first, q.second, z, plan.degenerate, plan.beta, plan.tolerance);
+  if (z.imag() != 0.0) return model_internal::vector_grid_point(plan.table, q.first, q.second, z);
+  return model_internal::plain_grid_point(plan.table, q.first, q.second, z, plan.degenerate, plan.beta, plan.tolerance);
 }
 
 complex response_of(double hubbard_u, Response response, complex chi0) {
@@ -251,19 +253,19 @@ void run_share(const Plan& plan, std::span<const complex> frequencies, const Gri
         }
         // The following points of the same frequency and the same i_q, up to
         // a batch, share the rows of the table.
-        int b[detail::grid_batch];
+        int b[model_internal::grid_batch];
         int count = 0;
-        for (; count < detail::grid_batch && local + count < end; ++count) {
+        for (; count < model_internal::grid_batch && local + count < end; ++count) {
           const std::size_t next = global + count * share.parts;
           if (next / per_frequency != frequency || plan.points[next % per_frequency].first != a) break;
           b[count] = plan.points[next % per_frequency].second;
         }
-        complex values[detail::grid_batch];
+        complex values[model_internal::grid_batch];
         if (z.imag() != 0.0) {
-          detail::division_points(plan.division, a, b, count, z, values);
+          model_internal::division_points(plan.division, a, b, count, z, values);
         } else {
-          detail::static_points(plan.division, a, b, count, plan.degenerate == DegenerateTerms::limit, plan.beta,
-                                plan.tolerance, values);
+          model_internal::static_points(plan.division, a, b, count, plan.degenerate == DegenerateTerms::limit,
+                                        plan.beta, plan.tolerance, values);
         }
         for (int c = 0; c < count; ++c) store(local + c, global + c * share.parts, values[c]);
         local += count;
@@ -295,7 +297,7 @@ void run_share(const Plan& plan, std::span<const complex> frequencies, const Gri
 
 }  // namespace
 
-namespace detail {
+namespace model_internal {
 
 bool has_square_symmetry(const BandTable& band) {
   // Only an L x L table can have the square's symmetries; the cube's are not
@@ -334,26 +336,11 @@ std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const com
   return result;
 }
 
-std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
-                                         Response response, const GridOptions& options, GridMethod method) {
-  validate(p);
-  // Before the band is tabulated: on the largest lattices the table alone is
-  // gigabytes.
-  const int extents[] = {p.lattice_size, p.lattice_size};
-  require_fits("susceptibility_grid", frequencies.size(), extents);
-  return susceptibility_grid(band_model(p), frequencies, response, options, method);
-}
-
-}  // namespace detail
+}  // namespace model_internal
 
 std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const complex> frequencies, Response response,
                                          const GridOptions& options) {
-  return detail::susceptibility_grid(m, frequencies, response, options, detail::GridMethod::fast);
-}
-
-std::vector<complex> susceptibility_grid(const ModelParameters& p, std::span<const complex> frequencies,
-                                         Response response, const GridOptions& options) {
-  return detail::susceptibility_grid(p, frequencies, response, options, detail::GridMethod::fast);
+  return model_internal::susceptibility_grid(m, frequencies, response, options, model_internal::GridMethod::fast);
 }
 
 std::vector<double> grid_momenta(int lattice_size) {
@@ -368,12 +355,7 @@ std::vector<double> grid_momenta(int lattice_size) {
 
 std::size_t grid_point_count(const BandModel& m, std::size_t frequencies) {
   const BandTable band = tabulate_band(m);
-  return frequencies * plan_points(band.extents, detail::has_square_symmetry(band)).size();
-}
-
-std::size_t grid_point_count(const ModelParameters& p, std::size_t frequencies) {
-  validate(p);
-  return grid_point_count(band_model(p), frequencies);
+  return frequencies * plan_points(band.extents, model_internal::has_square_symmetry(band)).size();
 }
 
 std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<const complex> frequencies,
@@ -381,7 +363,7 @@ std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<con
   validate(m);
   check_threads("susceptibility_grid_share", options);
   check_share("susceptibility_grid_share", share);
-  const Plan plan = make_plan(m, frequencies, options, detail::GridMethod::fast);
+  const Plan plan = make_plan(m, frequencies, options, model_internal::GridMethod::fast);
   const std::size_t total = frequencies.size() * plan.points.size();
   std::vector<complex> values(total > share.part ? (total - share.part + share.parts - 1) / share.parts : 0);
   run_share(plan, frequencies, share, options,
@@ -389,18 +371,10 @@ std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<con
   return values;
 }
 
-std::vector<complex> susceptibility_grid_share(const ModelParameters& p, std::span<const complex> frequencies,
-                                               const GridShare& share, const GridOptions& options) {
-  validate(p);
-  check_threads("susceptibility_grid_share", options);
-  check_share("susceptibility_grid_share", share);
-  return susceptibility_grid_share(band_model(p), frequencies, share, options);
-}
-
 std::vector<complex> assemble_grid(const BandModel& m, std::span<const complex> points, Response response) {
   validate(m);
-  const BandTable band = tabulate_band(m);
-  const bool symmetric = detail::has_square_symmetry(band);
+  const BandTable band = model_internal::tabulate_band_unchecked(m);
+  const bool symmetric = model_internal::has_square_symmetry(band);
   const auto wedge = plan_points(band.extents, symmetric);
   if (points.size() % wedge.size() != 0) {
     throw std::invalid_argument("lindhard::assemble_grid: " + std::to_string(points.size()) +
@@ -418,23 +392,10 @@ std::vector<complex> assemble_grid(const BandModel& m, std::span<const complex> 
   return result;
 }
 
-std::vector<complex> assemble_grid(const ModelParameters& p, std::span<const complex> points, Response response) {
-  validate(p);
-  return assemble_grid(band_model(p), points, response);
-}
+namespace {
 
-complex bare_susceptibility(const BandModel& m, std::span<const int> q, complex z, DegenerateTerms degenerate) {
-  validate(m);
-  const std::span<const int> extents = m.band.extents();
-  if (q.size() != extents.size()) {
-    throw std::invalid_argument("lindhard::bare_susceptibility: q has " + std::to_string(q.size()) +
-                                " indices for a table of " + std::to_string(extents.size()) + " dimensions");
-  }
-  int index[3] = {0, 0, 0};
-  for (std::size_t d = 0; d < q.size(); ++d) index[d] = ((q[d] % extents[d]) + extents[d]) % extents[d];
-  GridOptions options;
-  options.degenerate = degenerate;
-  const Plan plan = make_plan(m, std::span(&z, 1), options, detail::GridMethod::fast);
+// chi0 at the q of `index` (already reduced modulo the extents) on the plan.
+complex point_value(const Plan& plan, std::span<const int> extents, const int* index, complex z) {
   std::pair<int, int> point;
   if (plan.symmetric) {
     // The grid sums the orbit's wedge point and copies it: so does this.
@@ -448,12 +409,46 @@ complex bare_susceptibility(const BandModel& m, std::span<const int> q, complex 
   complex value;
   const int b = point.second;
   if (z.imag() != 0.0) {
-    detail::division_points(plan.division, point.first, &b, 1, z, &value);
+    model_internal::division_points(plan.division, point.first, &b, 1, z, &value);
   } else {
-    detail::static_points(plan.division, point.first, &b, 1, plan.degenerate == DegenerateTerms::limit, plan.beta,
-                          plan.tolerance, &value);
+    model_internal::static_points(plan.division, point.first, &b, 1, plan.degenerate == DegenerateTerms::limit,
+                                  plan.beta, plan.tolerance, &value);
   }
   return value;
+}
+
+}  // namespace
+
+std::vector<complex> bare_susceptibility(const BandModel& m, std::span<const int> q, std::span<const complex> z,
+                                         DegenerateTerms degenerate) {
+  validate(m);
+  const std::span<const int> extents = m.band.extents();
+  const std::size_t d = extents.size();
+  if (q.size() != z.size() * d) {
+    throw std::invalid_argument("lindhard::bare_susceptibility: " + std::to_string(q.size()) + " q indices for " +
+                                std::to_string(z.size()) + " points of a table of " + std::to_string(d) +
+                                " dimensions");
+  }
+  GridOptions options;
+  options.degenerate = degenerate;
+  const Plan plan = make_plan(m, z, options, model_internal::GridMethod::fast);
+  std::vector<complex> values(z.size());
+  for (std::size_t p = 0; p < z.size(); ++p) {
+    int index[3] = {0, 0, 0};
+    for (std::size_t a = 0; a < d; ++a) index[a] = ((q[p * d + a] % extents[a]) + extents[a]) % extents[a];
+    values[p] = point_value(plan, extents, index, z[p]);
+  }
+  return values;
+}
+
+complex bare_susceptibility(const BandModel& m, std::span<const int> q, complex z, DegenerateTerms degenerate) {
+  validate(m);
+  const std::span<const int> extents = m.band.extents();
+  if (q.size() != extents.size()) {
+    throw std::invalid_argument("lindhard::bare_susceptibility: q has " + std::to_string(q.size()) +
+                                " indices for a table of " + std::to_string(extents.size()) + " dimensions");
+  }
+  return bare_susceptibility(m, q, std::span(&z, 1), degenerate)[0];
 }
 
 complex rpa_spin_susceptibility(const BandModel& m, std::span<const int> q, complex z, DegenerateTerms degenerate) {

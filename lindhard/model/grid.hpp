@@ -18,14 +18,14 @@
 //
 // Symmetry, used exactly. The table is checked, bit for bit, for the square
 // lattice's eight symmetries R (kx -> -kx, ky -> -ky, kx <-> ky and their
-// products), which the built-in band has for any t, t', offset and mu. When
+// products), which the square lattice's table (BandModel::square_lattice) has
+// for any t, t', offset and mu. When
 // it has them, the term of (Rk, Rq) is the term of (k, q), so chi0(Rq) and
 // chi0(q) are sums of the same terms: only the wedge 0 <= j_q <= i_q <= L/2
 // (indices folded to min(i, L - i)), about L^2/8 points, is summed, and every
 // other q receives the value of its image in the wedge, so chi0(Rq) = chi0(q)
-// bit for bit. A table without the symmetry (none that tabulate_band makes
-// from ModelParameters; any other table may lack it)
-// is summed over the whole zone.
+// bit for bit. A table without the symmetry (any other table may lack it) is
+// summed over the whole zone.
 //
 // The terms. Their numerator f(eps(k+q)) - f(eps(k)) is real, so n/(z - de)
 // is n (x - i y)/(x^2 + y^2) with x + i y = z - de: one real division instead
@@ -39,8 +39,8 @@
 // the baseline's, whichever the processor has) with the bits of the plain
 // form.
 //
-// Against bare_susceptibility. The grid does not evaluate cos(kx + qx) as
-// bare_susceptibility does, so the two agree to rounding only: each energy
+// Against the closed form's bare_susceptibility (model/parametric.hpp). The
+// grid does not evaluate cos(kx + qx) as that does, so the two agree to rounding only: each energy
 // differs by a few ulps of the band's scale W (4|t| + 4|t'| + |offset| +
 // |mu|), which a term with denominator d amplifies by W/|d|, so
 //   |grid - scalar| <= 128 W eps_mach (1/L^2) sum_k |term| / |Im z|
@@ -70,7 +70,7 @@
 
 #include <lindhard/model/band.hpp>
 #include <lindhard/model/constants.hpp>
-#include <lindhard/model/parametric.hpp>
+#include <lindhard/model/parametric.hpp>  // DegenerateTerms
 
 namespace lindhard {
 
@@ -109,38 +109,28 @@ class ResultTooLarge : public std::bad_alloc {
   std::string message_;
 };
 
-// chi0 (or chi_s = chi0/(1 - U chi0), chi_c = chi0/(1 + U chi0)) at every
-// lattice q for every frequency, in the layout above. Throws
-// std::invalid_argument for invalid parameters or a negative thread count,
-// and ResultTooLarge when frequencies.size() L^2 complex values exceed the
-// machine's physical memory.
-[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const ModelParameters& parameters,
-                                                                    std::span<const std::complex<double>> frequencies,
-                                                                    Response response = Response::bare,
-                                                                    const GridOptions& options = {});
-
 // The band as the grid sees it: energies eps - mu in the table's row-major
 // order (eps(i, j) at element i L + j on the square lattice) and their Fermi
-// factors; for the square lattice also the cosines with the symmetries above.
+// factors. Validates the model.
 struct BandTable {
   int size = 0;              // the first extent: L on the square lattice
   std::vector<int> extents;  // {L, L} on the square lattice
-  std::vector<double> cosines;  // empty for a table not made from ModelParameters
   std::vector<double> energies;
   std::vector<double> occupations;
 };
 
-[[nodiscard]] BandTable tabulate_band(const ModelParameters& parameters);
 [[nodiscard]] BandTable tabulate_band(const BandModel& model);
 
-// Any one-band table (model/band.hpp). Everything above holds with the
-// table's extents for L x L: the value at frequency f and q = 2 pi (i/L1,
-// j/L2[, l/L3]) is element f N + (i L2 + j) [L3 + l], N = L1 L2 [L3]; the
-// symmetry is used when the table is L x L and has it, checked bit for bit as
-// above (the cube's symmetries are not used: a three-dimensional table is
-// summed over all its N^2 pairs); the work is frequencies x L1 pieces. The
-// functions taking ModelParameters are these on band_model(parameters), with
-// the same bits; they throw std::invalid_argument for an invalid model.
+// chi0 (or chi_s = chi0/(1 - U chi0), chi_c = chi0/(1 + U chi0)) at every q
+// of the table for every frequency, in the layout above with the table's
+// extents for L x L: the value at frequency f and q = 2 pi (i/L1, j/L2[,
+// l/L3]) is element f N + (i L2 + j) [L3 + l], N = L1 L2 [L3]. The symmetry
+// is used when the table is L x L and has it, checked bit for bit as above
+// (the cube's symmetries are not used: a three-dimensional table is summed
+// over all its N^2 pairs); the work is frequencies x L1 pieces. Throws
+// std::invalid_argument for an invalid model or a negative thread count, and
+// ResultTooLarge when frequencies.size() N complex values exceed the
+// machine's physical memory.
 [[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const BandModel& model,
                                                                     std::span<const std::complex<double>> frequencies,
                                                                     Response response = Response::bare,
@@ -154,6 +144,13 @@ struct BandTable {
 [[nodiscard]] std::complex<double> bare_susceptibility(const BandModel& model, std::span<const int> q,
                                                        std::complex<double> z,
                                                        DegenerateTerms degenerate = DegenerateTerms::limit);
+// The same at many points at once, for the cost of tabulating the band once:
+// chi0 at q = q[p d .. p d + d - 1] and z[p] for each p (d the table's
+// dimension), each value bit for bit the one-point form's. Throws
+// std::invalid_argument for an invalid model or q.size() != d z.size().
+[[nodiscard]] std::vector<std::complex<double>> bare_susceptibility(const BandModel& model, std::span<const int> q,
+                                                                    std::span<const std::complex<double>> z,
+                                                                    DegenerateTerms degenerate = DegenerateTerms::limit);
 [[nodiscard]] std::complex<double> rpa_spin_susceptibility(const BandModel& model, std::span<const int> q,
                                                            std::complex<double> z,
                                                            DegenerateTerms degenerate = DegenerateTerms::limit);
@@ -164,8 +161,8 @@ struct BandTable {
 // The grid in shares, for spreading it over processes (lindhard/mpi/ does so
 // over MPI). Its work is a list of independent points: for each frequency in
 // turn, chi0 at the wedge's q points (a = i_q from 0 to L/2, and for each
-// b = j_q from 0 to a), or at every q in row-major order where the band lacks
-// the symmetry; grid_point_count(parameters, frequencies) of them.
+// b = j_q from 0 to a), or at every q in row-major order where the table is
+// not L x L with the symmetry; grid_point_count(model, frequencies) of them.
 // Share `part` of `parts` is the points part, part + parts, part + 2 parts, ...
 // (interleaved: every point costs the same, and neighbouring points fall to
 // different shares). susceptibility_grid_share returns chi0 at the share's
@@ -174,7 +171,7 @@ struct BandTable {
 // every share and at every thread count. assemble_grid takes the values of
 // all points in order (the shares interleaved back) and returns what
 // susceptibility_grid would: the same layout, the same response, the same
-// bits. Both throw std::invalid_argument for invalid parameters, a share that
+// bits. Both throw std::invalid_argument for an invalid model, a share that
 // does not exist (parts < 1 or part >= parts), or a number of values that is
 // not a whole number of frequencies' points.
 struct GridShare {
@@ -182,18 +179,6 @@ struct GridShare {
   std::size_t parts = 1;
 };
 
-[[nodiscard]] std::size_t grid_point_count(const ModelParameters& parameters, std::size_t frequencies);
-
-[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid_share(
-    const ModelParameters& parameters, std::span<const std::complex<double>> frequencies, const GridShare& share,
-    const GridOptions& options = {});
-
-[[nodiscard]] std::vector<std::complex<double>> assemble_grid(const ModelParameters& parameters,
-                                                              std::span<const std::complex<double>> points,
-                                                              Response response = Response::bare);
-
-// The shares of a band table's grid: its points are the wedge's as above when
-// the table is L x L with the symmetry, else every q in row-major order.
 [[nodiscard]] std::size_t grid_point_count(const BandModel& model, std::size_t frequencies);
 
 [[nodiscard]] std::vector<std::complex<double>> susceptibility_grid_share(

@@ -7,7 +7,12 @@
 
 #include <lindhard/model/grid.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::model_internal {
+
+// tabulate_band without validating the model: for the module's own loops
+// (the grid's plan, the filling's bisection) over a model checked where it
+// entered.
+[[nodiscard]] BandTable tabulate_band_unchecked(const BandModel& model);
 
 // The band table laid out for the sum: rows padded to a multiple of the four
 // summation lanes, and each row stored twice over (plus one lane group), so
@@ -54,4 +59,4 @@ struct GridLaneSums {
 // The same at the architecture's baseline, whatever the CPU has.
 [[nodiscard]] std::complex<double> baseline_grid_point(const GridTable& table, int a, int b, std::complex<double> z);
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::model_internal

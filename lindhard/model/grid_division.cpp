@@ -11,7 +11,7 @@
 
 #include <lindhard/cpu/cpu.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::model_internal {
 
 namespace {
 
@@ -201,4 +201,4 @@ void static_points(const DivisionTable& t, int a, const int* b, int count, bool 
   baseline_static_points(t, a, b, count, limit, beta, tolerance, out);
 }
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::model_internal

@@ -7,7 +7,7 @@
 #define LINDHARD_GRID_DIVISION_LANES
 #include <lindhard/model/grid_division_detail.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::model_internal {
 
 void division_lane_sums_avx2(const DivisionView& table, int a, const int* b, int count, double z_re, double z_im,
                              DivisionLaneSums* out) {
@@ -19,4 +19,4 @@ void static_lane_sums_avx2(const DivisionView& table, int a, const int* b, int c
   Lanes<4>::static_sum(table, a, b, count, beta, tolerance, out);
 }
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::model_internal

@@ -50,7 +50,7 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/grid_rows_detail.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::model_internal {
 
 // The grid as it is computed (`fast`: the symmetry when the table has it, one
 // division per term where that is safe, the static sum in lanes), or as it
@@ -58,10 +58,6 @@ namespace lindhard::detail {
 // terms one by one), which the benchmarks run beside it.
 enum class GridMethod { fast, reference };
 
-[[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const ModelParameters& parameters,
-                                                                    std::span<const std::complex<double>> frequencies,
-                                                                    Response response, const GridOptions& options,
-                                                                    GridMethod method);
 [[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const BandModel& model,
                                                                     std::span<const std::complex<double>> frequencies,
                                                                     Response response, const GridOptions& options,
@@ -351,4 +347,4 @@ struct Lanes {
 }  // namespace
 #endif
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::model_internal

@@ -9,7 +9,7 @@
 #include <lindhard/model/grid_rows_detail.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::model_internal {
 
 namespace {
 
@@ -89,4 +89,4 @@ complex vector_grid_point(const GridTable& t, int a, int b, complex z) {
   return baseline_grid_point(t, a, b, z);
 }
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::model_internal

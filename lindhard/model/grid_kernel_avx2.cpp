@@ -6,10 +6,10 @@
 
 #include <lindhard/model/grid_kernel_detail.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::model_internal {
 
 GridLaneSums grid_lane_sums_avx2(const GridView& table, int a, int b, double z_re, double z_im) {
   return vector_lane_sums(table, a, b, z_re, z_im);
 }
 
-}  // namespace lindhard::detail
+}  // namespace lindhard::model_internal

@@ -24,7 +24,7 @@
 #include <lindhard/model/grid_rows_detail.hpp>
 #include <lindhard/numeric/complex_division.hpp>
 
-namespace lindhard::detail {
+namespace lindhard::model_internal {
 namespace {
 
 typedef double V __attribute__((vector_size(32)));
@@ -81,4 +81,4 @@ inline __attribute__((always_inline)) GridLaneSums vector_lane_sums(const GridVi
 }
 
 }  // namespace
-}  // namespace lindhard::detail
+}  // namespace lindhard::model_internal

@@ -12,7 +12,7 @@
 // that include it require (grid_kernel_detail.hpp).
 #pragma once
 
-namespace lindhard::detail {
+namespace lindhard::model_internal {
 namespace {
 
 // The row of k + q while row i of k runs from 0 upwards, one next() per row.
@@ -38,4 +38,4 @@ struct ShiftedRows {
 };
 
 }  // namespace
-}  // namespace lindhard::detail
+}  // namespace lindhard::model_internal

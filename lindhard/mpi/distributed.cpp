@@ -51,7 +51,7 @@ void all_or_none(MPI_Comm comm, const char* function, const Place& place, Step s
 
 // chi0 at every point of the grid's work, in point order: on rank 0 only
 // (`everywhere` false, the others get an empty vector) or on every rank.
-std::vector<complex> gather_points(MPI_Comm comm, const char* function, const ModelParameters& p,
+std::vector<complex> gather_points(MPI_Comm comm, const char* function, const BandModel& p,
                                    std::span<const complex> frequencies, const GridOptions& options,
                                    bool everywhere) {
   const Place place = place_in(comm);
@@ -92,7 +92,7 @@ std::vector<complex> gather_points(MPI_Comm comm, const char* function, const Mo
 }
 
 StaticGridSource distributed_static_grid(MPI_Comm comm, const char* function, int threads) {
-  return [comm, function, threads](const ModelParameters& p) {
+  return [comm, function, threads](const BandModel& p) {
     GridOptions options;
     options.degenerate = DegenerateTerms::limit;
     options.threads = threads;
@@ -104,23 +104,23 @@ StaticGridSource distributed_static_grid(MPI_Comm comm, const char* function, in
 
 }  // namespace
 
-std::vector<complex> susceptibility_grid(MPI_Comm comm, const ModelParameters& p, std::span<const complex> frequencies,
+std::vector<complex> susceptibility_grid(MPI_Comm comm, const BandModel& p, std::span<const complex> frequencies,
                                          Response response, const GridOptions& options) {
   const auto points = gather_points(comm, "susceptibility_grid", p, frequencies, options, false);
   if (place_in(comm).rank != 0) return {};
   return assemble_grid(p, points, response);
 }
 
-std::vector<complex> susceptibility_grid_points(MPI_Comm comm, const ModelParameters& p,
+std::vector<complex> susceptibility_grid_points(MPI_Comm comm, const BandModel& p,
                                                 std::span<const complex> frequencies, const GridOptions& options) {
   return gather_points(comm, "susceptibility_grid_points", p, frequencies, options, false);
 }
 
-LeadingInstability leading_instability(MPI_Comm comm, const ModelParameters& p, int threads) {
+LeadingInstability leading_instability(MPI_Comm comm, const BandModel& p, int threads) {
   return leading_instability(p, distributed_static_grid(comm, "leading_instability", threads));
 }
 
-std::optional<OrderingTemperature> ordering_temperature(MPI_Comm comm, const ModelParameters& p,
+std::optional<OrderingTemperature> ordering_temperature(MPI_Comm comm, const BandModel& p,
                                                         const OrderingOptions& options) {
   return ordering_temperature(p, options, distributed_static_grid(comm, "ordering_temperature", options.threads));
 }

@@ -2,7 +2,7 @@
 
 #include <lindhard/multiprecision/multiprecision.hpp>
 #include <lindhard/multiprecision/nevanlinna.hpp>
-#include <lindhard/studies/continued_response_detail.hpp>
+#include <lindhard/studies/continued_response_definition.hpp>
 
 namespace lindhard {
 
@@ -13,7 +13,7 @@ template ContinuedResponse nevanlinna_chi0<MultiprecisionReal>(const ModelParame
 
 ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
                                   int precision_bits, std::span<const std::complex<double>> w) {
-  detail::check_continuation_precision("lindhard::nevanlinna_chi0", precision_bits);
+  check_continuation_precision("lindhard::nevanlinna_chi0", precision_bits);
   if (precision_bits == 53 || precision_bits == 64) {
     return nevanlinna_chi0_builtin(parameters, qx, qy, n_points, precision_bits, w);
   }
@@ -23,7 +23,7 @@ ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, 
 
 ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
                                  int precision_bits, std::span<const std::complex<double>> w) {
-  detail::check_continuation_precision("lindhard::continued_chi0", precision_bits);
+  check_continuation_precision("lindhard::continued_chi0", precision_bits);
   if (precision_bits == 53 || precision_bits == 64) {
     return continued_chi0_builtin(parameters, qx, qy, n_points, precision_bits, w);
   }

@@ -126,10 +126,11 @@ extern template ContinuedResponse nevanlinna_chi0<long double>(const ModelParame
                                                         int n_points, int precision_bits,
                                                         std::span<const std::complex<double>> w);
 
-namespace detail {
-// std::invalid_argument unless bits lies in CONTINUATION_MIN_PRECISION ..
-// CONTINUATION_MAX_PRECISION; `where` prefixes the message.
+// The precision check of every entry point that takes a precision in bits
+// (here and in lindhard::multiprecision): returns when bits lies in
+// CONTINUATION_MIN_PRECISION .. CONTINUATION_MAX_PRECISION, and otherwise
+// throws std::invalid_argument "<where>: precision_bits = <bits> is outside
+// <min> .. <max>".
 void check_continuation_precision(const char* where, int bits);
-}  // namespace detail
 
 }  // namespace lindhard

@@ -15,13 +15,11 @@ namespace lindhard {
 
 namespace {
 
-std::vector<int> extents_of(const ModelParameters& p) { return {p.lattice_size, p.lattice_size}; }
 std::vector<int> extents_of(const BandModel& m) { return {m.band.extents().begin(), m.band.extents().end()}; }
 
-// The static grid of either kind of model, computed here.
-template <class Model>
-std::function<std::vector<std::complex<double>>(const Model&)> local_grid(int threads) {
-  return [threads](const Model& m) {
+// The static grid, computed here.
+StaticGridSource local_grid(int threads) {
+  return [threads](const BandModel& m) {
     GridOptions options;
     options.degenerate = DegenerateTerms::limit;
     options.threads = threads;
@@ -30,9 +28,8 @@ std::function<std::vector<std::complex<double>>(const Model&)> local_grid(int th
   };
 }
 
-template <class Model, class Source>
-LeadingInstability leading_instability_of(const Model& p, const Source& static_grid) {
-  validate(p);
+// The search on a model already checked.
+LeadingInstability leading_instability_of(const BandModel& p, const StaticGridSource& static_grid) {
   const auto grid = static_grid(p);
   const std::vector<int> extents = extents_of(p);
   std::size_t points = 1;
@@ -73,9 +70,9 @@ LeadingInstability leading_instability_of(const Model& p, const Source& static_g
   return result;
 }
 
-template <class Model, class Source>
-std::optional<OrderingTemperature> ordering_temperature_of(const Model& parameters, const OrderingOptions& options,
-                                                           const Source& static_grid) {
+std::optional<OrderingTemperature> ordering_temperature_of(const BandModel& parameters,
+                                                           const OrderingOptions& options,
+                                                           const StaticGridSource& static_grid) {
   validate(parameters);
   if (!(options.minimum_temperature > 0.0) || !std::isfinite(options.minimum_temperature)) {
     throw std::invalid_argument("lindhard::ordering_temperature: minimum_temperature = " +
@@ -88,7 +85,7 @@ std::optional<OrderingTemperature> ordering_temperature_of(const Model& paramete
   const double u = parameters.hubbard_u;
   if (!(u > 0.0)) return std::nullopt;  // chi0(q, 0) >= 0: no spin instability without repulsion
 
-  Model p = parameters;
+  BandModel p = parameters;
   auto at = [&](double beta) {
     p.beta = beta;
     if (options.fixed_density) p.chemical_potential = chemical_potential_for_density(p, *options.fixed_density);
@@ -131,39 +128,21 @@ std::optional<OrderingTemperature> ordering_temperature_of(const Model& paramete
 
 }  // namespace
 
-LeadingInstability leading_instability(const ModelParameters& p, int threads) {
-  return leading_instability(p, local_grid<ModelParameters>(threads));
-}
-
-LeadingInstability leading_instability(const ModelParameters& p, const StaticGridSource& static_grid) {
-  return leading_instability_of(p, static_grid);
-}
-
-std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
-                                                        const OrderingOptions& options) {
-  return ordering_temperature(parameters, options, local_grid<ModelParameters>(options.threads));
-}
-
-std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
-                                                        const OrderingOptions& options,
-                                                        const StaticGridSource& static_grid) {
-  return ordering_temperature_of(parameters, options, static_grid);
-}
-
 LeadingInstability leading_instability(const BandModel& m, int threads) {
-  return leading_instability(m, local_grid<BandModel>(threads));
+  return leading_instability(m, local_grid(threads));
 }
 
-LeadingInstability leading_instability(const BandModel& m, const BandGridSource& static_grid) {
+LeadingInstability leading_instability(const BandModel& m, const StaticGridSource& static_grid) {
+  validate(m);
   return leading_instability_of(m, static_grid);
 }
 
 std::optional<OrderingTemperature> ordering_temperature(const BandModel& m, const OrderingOptions& options) {
-  return ordering_temperature(m, options, local_grid<BandModel>(options.threads));
+  return ordering_temperature(m, options, local_grid(options.threads));
 }
 
 std::optional<OrderingTemperature> ordering_temperature(const BandModel& m, const OrderingOptions& options,
-                                                        const BandGridSource& static_grid) {
+                                                        const StaticGridSource& static_grid) {
   return ordering_temperature_of(m, options, static_grid);
 }
 

@@ -2,7 +2,7 @@
 // response, U chi0(q*, 0) = 1.
 //
 // This library carries no spin factor: chi_s = chi0 / (1 - U chi0), with chi0
-// the bubble of model/parametric.hpp. Codes that put the spin sum (a factor 2)
+// the bubble of model/grid.hpp. Codes that put the spin sum (a factor 2)
 // into their bubble, chi0' = 2 chi0, write the same instability as
 // U chi0' = 2, and their U_c in terms of their own bubble is 2/chi0'(q*, 0) =
 // 1/chi0(q*, 0): the critical interaction itself is the same number. Codes
@@ -20,40 +20,39 @@
 #include <vector>
 
 #include <lindhard/model/band.hpp>
-#include <lindhard/model/parametric.hpp>
 
 namespace lindhard {
 
 struct LeadingInstability {
   double critical_interaction;  // U_c = 1 / chi0(q*, 0)
   double static_susceptibility;  // chi0(q*, 0)
-  int ix, iy;                   // q* = (ix, iy) 2 pi/L, 0 <= ix, iy < L
-  double qx, qy;                // q* in units of 1/a
-  // A three-dimensional band table's third index and momentum (0 otherwise).
-  // On a table q* = 2 pi (ix/L1, iy/L2, iz/L3) and qx, qy, qz are its reduced
-  // components 2 pi i_d/L_d, as the table's own momenta.
+  // q* = 2 pi (ix/L1, iy/L2[, iz/L3]), 0 <= i_d < L_d, and qx, qy, qz its
+  // reduced components 2 pi i_d/L_d (grid_momentum): on the square lattice
+  // q* = (ix, iy) 2 pi/L in units of 1/a. iz and qz are 0 in two dimensions.
+  int ix, iy;
+  double qx, qy;
   int iz = 0;
   double qz = 0.0;
 };
 
-// q* = argmax over the lattice's q of Re chi0(q, 0) (parameters' beta and mu;
-// their hubbard_u is not used). Values within 4 ulps of the maximum count as
-// ties (symmetry partners are equal to the bit on the grid; q unrelated by
-// the lattice's symmetry may still agree to rounding), and the tie goes to
-// the smallest i L + j, so q* is reproducible. threads as in
-// model/grid.hpp. Throws std::invalid_argument for invalid parameters.
-[[nodiscard]] LeadingInstability leading_instability(const ModelParameters& parameters, int threads = 0);
+// q* = argmax over the table's q of Re chi0(q, 0) (the model's beta and mu;
+// its hubbard_u is not used), searched in row-major order. Values within 4
+// ulps of the maximum count as ties (symmetry partners are equal to the bit
+// on the grid; q unrelated by the lattice's symmetry may still agree to
+// rounding), and the tie goes to the smallest row-major index (i L + j on the
+// square lattice), so q* is reproducible. threads as in model/grid.hpp.
+// Throws std::invalid_argument for an invalid model.
+[[nodiscard]] LeadingInstability leading_instability(const BandModel& model, int threads = 0);
 
-// Where the studies get the static chi0 of the whole lattice from: given the
-// parameters, the values susceptibility_grid(parameters, {0}, Response::bare)
-// returns under DegenerateTerms::limit (model/grid.hpp), in its layout,
-// however they are computed -- spread over processes, for instance
-// (lindhard/mpi/). The overloads below taking one search exactly what the
-// others search, so equal grids give equal results.
-using StaticGridSource = std::function<std::vector<std::complex<double>>(const ModelParameters&)>;
+// Where the studies get the static chi0 of the whole table from: given the
+// model, the values susceptibility_grid(model, {0}, Response::bare) returns
+// under DegenerateTerms::limit (model/grid.hpp), in its layout, however they
+// are computed -- spread over processes, for instance (lindhard/mpi/). The
+// overloads below taking one search exactly what the others search, so equal
+// grids give equal results. The model handed to it is valid.
+using StaticGridSource = std::function<std::vector<std::complex<double>>(const BandModel&)>;
 
-[[nodiscard]] LeadingInstability leading_instability(const ModelParameters& parameters,
-                                                     const StaticGridSource& static_grid);
+[[nodiscard]] LeadingInstability leading_instability(const BandModel& model, const StaticGridSource& static_grid);
 
 struct OrderingOptions {
   double minimum_temperature = 1e-3;  // T_min: no search below it
@@ -70,35 +69,21 @@ struct OrderingTemperature {
   LeadingInstability instability;  // q* and chi0 at T*
 };
 
-// The ordering temperature T*(U) for U = parameters.hubbard_u (their beta is
-// not used): the highest T at which U max_q chi0(q, 0; T) = 1. Above
-// T = U/4 there is none, since chi0(q, 0) <= beta/4 for every q (the mean
-// value theorem on f, whose slope is at most beta/4). The search scans T
-// downwards from U/4 on a geometric grid, then bisects on beta between the
-// last stable and the first unstable point to a relative 1e-10; an unstable
-// window narrower than one scan step can be missed. Returns std::nullopt when
-// the paramagnet is stable down to minimum_temperature (U <= 0 included).
-// Throws std::invalid_argument for invalid parameters or options.
-[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
+// The ordering temperature T*(U) for U = model.hubbard_u (its beta is not
+// used): the highest T at which U max_q chi0(q, 0; T) = 1. Above T = U/4
+// there is none, since chi0(q, 0) <= beta/4 for every q (the mean value
+// theorem on f, whose slope is at most beta/4). The search scans T downwards
+// from U/4 on a geometric grid, then bisects on beta between the last stable
+// and the first unstable point to a relative 1e-10; an unstable window
+// narrower than one scan step can be missed. Returns std::nullopt when the
+// paramagnet is stable down to minimum_temperature (U <= 0 included). The
+// model and the options are checked once, before the search: std::invalid_argument
+// for an invalid model or options (a fixed density outside (0, 1) included).
+[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const BandModel& model,
                                                                       const OrderingOptions& options = {});
 // The same on grids from `static_grid` (options.threads is then not used).
-[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const ModelParameters& parameters,
+[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const BandModel& model,
                                                                       const OrderingOptions& options,
                                                                       const StaticGridSource& static_grid);
-
-// The same for any one-band table (model/band.hpp), searched over its q in
-// row-major order (the tie to the smallest index), with grids from
-// susceptibility_grid(model, ...) or from a BandGridSource; the functions
-// above are these on band_model(parameters), with the same bits. With
-// options.fixed_density, mu is solved on the table (model/filling.hpp).
-using BandGridSource = std::function<std::vector<std::complex<double>>(const BandModel&)>;
-
-[[nodiscard]] LeadingInstability leading_instability(const BandModel& model, int threads = 0);
-[[nodiscard]] LeadingInstability leading_instability(const BandModel& model, const BandGridSource& static_grid);
-[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const BandModel& model,
-                                                                      const OrderingOptions& options = {});
-[[nodiscard]] std::optional<OrderingTemperature> ordering_temperature(const BandModel& model,
-                                                                      const OrderingOptions& options,
-                                                                      const BandGridSource& static_grid);
 
 }  // namespace lindhard

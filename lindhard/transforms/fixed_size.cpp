@@ -8,7 +8,6 @@
 
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_2d.hpp>
-#include <lindhard/transforms/fixed_size_detail.hpp>
 
 namespace lindhard {
 namespace {
@@ -67,8 +66,8 @@ void fourier_16(std::span<std::complex<double>, 16> values, Direction direction,
   fourier_1d(values, direction, divide_by_16);
 }
 
-void detail::fourier_8x8_in(std::span<std::complex<double>, 64> values, Direction direction, double* const* matrix,
-                            int* index_table, double* twiddle_table) {
+void fourier_8x8(std::span<std::complex<double>, 64> values, Direction direction, double* const* matrix,
+                 int* index_table, double* twiddle_table) {
   index_table[0] = 0;
   for (std::size_t p = 0; p < 8; ++p) {
     for (std::size_t q = 0; q < 8; ++q) {
@@ -87,9 +86,9 @@ void fourier_8x8(std::span<std::complex<double>, 64> values, Direction direction
   std::array<double, 8 * 16> block;
   std::array<double*, 8> matrix;
   for (std::size_t p = 0; p < 8; ++p) matrix[p] = block.data() + 16 * p;
-  std::array<int, detail::fourier_8x8_index_length> index_table;
-  std::array<double, detail::fourier_8x8_twiddle_length> twiddle_table;
-  detail::fourier_8x8_in(values, direction, matrix.data(), index_table.data(), twiddle_table.data());
+  std::array<int, FOURIER_8X8_INDEX_LENGTH> index_table;
+  std::array<double, FOURIER_8X8_TWIDDLE_LENGTH> twiddle_table;
+  fourier_8x8(values, direction, matrix.data(), index_table.data(), twiddle_table.data());
 }
 
 }  // namespace lindhard

@@ -12,7 +12,7 @@
 #include <lindhard/fft/direction.hpp>
 #include <lindhard/fft/fft_plan.hpp>
 #include <lindhard/numeric/shortest.hpp>
-#include <lindhard/transforms/beta_detail.hpp>
+#include <lindhard/transforms/inverse_temperature.hpp>
 
 namespace lindhard {
 namespace {
@@ -262,7 +262,7 @@ using Fit = TailMoments (*)(const cd*, std::size_t, double, Statistics);
 
 void rows(const char* function, std::span<const cd> in, std::span<cd> out, std::size_t length, double beta,
           Statistics statistics, std::span<const TailMoments> moments, Transform transform, Fit fit) {
-  detail::require_inverse_temperature(function, beta);
+  require_inverse_temperature(function, beta);
   require_statistics(function, statistics);
   require_length(function, length);
   require_same_or_apart(function, in, out);
@@ -287,7 +287,7 @@ void rows(const char* function, std::span<const cd> in, std::span<cd> out, std::
 }
 
 TailMoments fitted(const char* function, std::span<const cd> values, double beta, Statistics statistics, Fit fit) {
-  detail::require_inverse_temperature(function, beta);
+  require_inverse_temperature(function, beta);
   require_statistics(function, statistics);
   require_length(function, values.size());
   return fit(values.data(), values.size(), beta, statistics);
@@ -296,7 +296,7 @@ TailMoments fitted(const char* function, std::span<const cd> values, double beta
 }  // namespace
 
 void matsubara_frequencies(std::span<double> frequencies, double beta, Statistics statistics) {
-  detail::require_inverse_temperature("matsubara_frequencies", beta);
+  require_inverse_temperature("matsubara_frequencies", beta);
   require_statistics("matsubara_frequencies", statistics);
   const double half = static_cast<double>(frequencies.size() / 2);
   for (std::size_t j = 0; j < frequencies.size(); ++j) {

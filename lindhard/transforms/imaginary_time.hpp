@@ -83,9 +83,10 @@
 #include <cstddef>
 #include <span>
 
-namespace lindhard {
+#include <lindhard/dlr/dlr.hpp>
+#include <lindhard/dlr/statistics.hpp>
 
-enum class Statistics { fermion, boson };
+namespace lindhard {
 
 // The coefficients of G(i w) ~ c1/(i w) + c2/(i w)^2 + c3/(i w)^3.
 struct TailMoments {
@@ -135,5 +136,25 @@ void freq_to_tau_rows(std::span<const std::complex<double>> freq_values, std::sp
                                                 Statistics statistics);
 [[nodiscard]] TailMoments tail_moments_from_freq(std::span<const std::complex<double>> freq_values, double beta,
                                                  Statistics statistics);
+
+// Functions given on the compact basis (dlr/dlr.hpp) instead of N equally
+// spaced times: a few dozen values hold G to the basis's epsilon (for a
+// spectrum within beta |w| <= basis.cutoff() and integral |rho| <= 1), with
+// no tail to model. At inverse temperature beta,
+//   dlr_tau_to_freq  takes G(beta tau_j) at the basis's times (tau_values[j],
+//                    j = 0..r-1) and returns G(i w_n) at the window of
+//                    matsubara_frequencies, n = j - N/2, N = freq_values.size()
+//                    (any N, 0 included);
+//   dlr_freq_to_tau  takes G(i w_n) at the basis's Matsubara nodes n_j =
+//                    basis.matsubara_nodes(statistics)[j] (freq_values[j]) and
+//                    returns G(l beta/N) at the N times of the transforms above,
+//                    G(0+) at l = 0 (any N).
+// Both follow this file's sign and normalisation. They throw
+// std::invalid_argument for a beta that is not positive and finite or a
+// number of values that is not the basis's rank.
+void dlr_tau_to_freq(const Dlr& basis, std::span<const std::complex<double>> tau_values,
+                     std::span<std::complex<double>> freq_values, double beta, Statistics statistics);
+void dlr_freq_to_tau(const Dlr& basis, std::span<const std::complex<double>> freq_values,
+                     std::span<std::complex<double>> tau_values, double beta, Statistics statistics);
 
 }  // namespace lindhard

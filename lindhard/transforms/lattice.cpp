@@ -5,14 +5,12 @@
 #include <stdexcept>
 #include <string>
 
-#include <lindhard/transforms/beta_detail.hpp>
-#include <lindhard/transforms/lattice_detail.hpp>
+#include <lindhard/transforms/inverse_temperature.hpp>
+#include <lindhard/transforms/lattice_loops.hpp>
 #include <lindhard/transforms/matsubara.hpp>
 
 namespace lindhard {
 namespace {
-
-using detail::require_inverse_temperature;
 
 // The normalisation of the backward lattice transform: one over the 8 x 8
 // sites, exactly (a power of two).
@@ -37,7 +35,7 @@ void lattice_fourier(std::span<std::complex<double>> values, Direction direction
     throw std::invalid_argument("lindhard::lattice_fourier: values.size() " + std::to_string(values.size()) +
                                 " is not 64 n for any n >= 1");
   }
-  detail::for_each_lattice_slice(values, [direction](std::span<std::complex<double>, 64> grid) {
+  for_each_lattice_slice(values, [direction](std::span<std::complex<double>, 64> grid) {
     fourier_8x8(grid, direction);
     if (direction == Direction::backward) {
       for (auto& value : grid) value *= one_over_sites;
@@ -49,7 +47,7 @@ void fermion_tau_to_freq_all(std::span<const std::complex<double>, 512> tau_arra
                              std::span<std::complex<double>, 256> freq_array, double beta) {
   require_inverse_temperature("fermion_tau_to_freq_all", beta);
   require_disjoint("lindhard::fermion_tau_to_freq_all", tau_array, freq_array);
-  detail::tau_to_freq_all<4>(tau_array, freq_array,
+  tau_to_freq_all<4>(tau_array, freq_array,
                              [=](const auto& tau, auto& freq) { fermion_tau_to_freq(tau, freq, beta); });
 }
 
@@ -57,7 +55,7 @@ void fermion_freq_to_tau_all(std::span<const std::complex<double>, 256> freq_arr
                              std::span<std::complex<double>, 512> tau_array, double beta) {
   require_inverse_temperature("fermion_freq_to_tau_all", beta);
   require_disjoint("lindhard::fermion_freq_to_tau_all", freq_array, tau_array);
-  detail::freq_to_tau_all<4>(freq_array, tau_array,
+  freq_to_tau_all<4>(freq_array, tau_array,
                              [=](const auto& freq, auto& tau) { fermion_freq_to_tau(freq, tau, beta); });
 }
 
@@ -65,7 +63,7 @@ void boson_tau_to_freq_all(std::span<const std::complex<double>, 512> tau_array,
                            std::span<std::complex<double>, 320> freq_array, double beta) {
   require_inverse_temperature("boson_tau_to_freq_all", beta);
   require_disjoint("lindhard::boson_tau_to_freq_all", tau_array, freq_array);
-  detail::tau_to_freq_all<5>(tau_array, freq_array,
+  tau_to_freq_all<5>(tau_array, freq_array,
                              [=](const auto& tau, auto& freq) { boson_tau_to_freq(tau, freq, beta); });
 }
 
@@ -73,7 +71,7 @@ void boson_freq_to_tau_all(std::span<const std::complex<double>, 320> freq_array
                            std::span<std::complex<double>, 512> tau_array, double beta) {
   require_inverse_temperature("boson_freq_to_tau_all", beta);
   require_disjoint("lindhard::boson_freq_to_tau_all", freq_array, tau_array);
-  detail::freq_to_tau_all<5>(freq_array, tau_array,
+  freq_to_tau_all<5>(freq_array, tau_array,
                              [=](const auto& freq, auto& tau) { boson_freq_to_tau(freq, tau, beta); });
 }
 

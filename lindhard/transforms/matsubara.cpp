@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include <lindhard/transforms/beta_detail.hpp>
+#include <lindhard/transforms/inverse_temperature.hpp>
 #include <lindhard/transforms/typed.hpp>
 
 namespace lindhard {
@@ -11,8 +11,6 @@ namespace {
 
 // One 16-point grid serves both sides: exp(2 pi i jk/16) = exp(i (j pi/beta)(k beta/8)).
 using WorkVector = std::array<std::complex<double>, 16>;
-
-using detail::require_inverse_temperature;
 
 }  // namespace
 

@@ -38,6 +38,24 @@ void fourier_16(std::span<std::complex<double>, 16> values, Direction direction,
 // position 8p + q. Its scratch (about 1 KiB) is on the stack.
 void fourier_8x8(std::span<std::complex<double>, 64> values, Direction direction);
 
+// The lengths of the tables fourier_8x8 works in when the caller provides
+// them: an index table of 2 + sqrt(n/2) ints holds the offsets of any FFT of
+// up to n = 128 doubles (the 8 x 8 transform reads 4 of the 10), and the
+// twiddle factors of a 2D transform of 8 x 8 complex values are the 1D table
+// for 16 values.
+inline constexpr int FOURIER_8X8_INDEX_LENGTH = 10;
+inline constexpr int FOURIER_8X8_TWIDDLE_LENGTH = 20;
+
+// fourier_8x8 with its scratch where the caller puts it, for a layer that
+// takes it from elsewhere than the stack (the original interface's heap):
+// matrix holds 8 row pointers of 16 doubles each, index_table
+// FOURIER_8X8_INDEX_LENGTH ints and twiddle_table FOURIER_8X8_TWIDDLE_LENGTH
+// doubles; all three are overwritten (the tables are rebuilt on every call)
+// and none may overlap values. The same bits as fourier_8x8; writes to no
+// stream and allocates nothing.
+void fourier_8x8(std::span<std::complex<double>, 64> values, Direction direction, double* const* matrix,
+                 int* index_table, double* twiddle_table);
+
 // Real space <-> momentum on every slice of an [8][8][n] array (element
 // (x, y, i) at (8x + y) n + i; n = values.size() / 64, any n >= 1), in place,
 // each slice independently, with k.r = 2 pi (j1 k1 + j2 k2)/8:

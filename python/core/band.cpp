@@ -1,7 +1,7 @@
-// The model on a band given as a table (lindhard/model/band.hpp): a real
-// array of 2 or 3 dimensions, element [i, j(, l)] the band at the reduced
-// momenta 2 pi (i/L1, j/L2(, l/L3)). The grids come back shaped
-// (frequencies, L1, L2(, L3)); q* as one momentum per axis.
+// The one model (lindhard/model/band.hpp): a band table, a real array of 2
+// or 3 dimensions, element [i, j(, l)] the band at the reduced momenta
+// 2 pi (i/L1, j/L2(, l/L3)), with beta, U and mu. The grids, the filling and
+// the studies on it are bound in model.cpp.
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,16 +22,6 @@ namespace lindhard::python {
 namespace {
 
 std::vector<py::ssize_t> extents_of(const BandModel& m) { return {m.band.extents().begin(), m.band.extents().end()}; }
-
-py::tuple momentum_of(const BandModel& m, const LeadingInstability& found) {
-  if (m.band.dimensions() == 3) return py::make_tuple(found.qx, found.qy, found.qz);
-  return py::make_tuple(found.qx, found.qy);
-}
-
-py::tuple index_of(const BandModel& m, const LeadingInstability& found) {
-  if (m.band.dimensions() == 3) return py::make_tuple(found.ix, found.iy, found.iz);
-  return py::make_tuple(found.ix, found.iy);
-}
 
 }  // namespace
 
@@ -70,60 +60,11 @@ void bind_band(py::module_& m) {
       })
       .def("__eq__", [](const BandModel& a, const BandModel& b) { return a == b; });
 
-  m.def("band_response_grid", [](const BandModel& b, const array<complex>& z, Response kind, DegenerateTerms d,
-                                 int threads) {
-    if (z.ndim() != 1) value_error("lindhard.Model.chi0_grid: z must be a scalar or 1-D");
-    GridOptions options;
-    options.degenerate = d;
-    options.threads = threads;
-    std::span<const complex> frequencies(z.data(), static_cast<std::size_t>(z.size()));
-    std::vector<complex> values;
-    {
-      py::gil_scoped_release unlocked;
-      values = susceptibility_grid(b, frequencies, kind, options);
-    }
-    std::vector<py::ssize_t> shape = extents_of(b);
-    shape.insert(shape.begin(), z.size());
-    array<complex> out(shape);
-    std::copy(values.begin(), values.end(), out.mutable_data());
-    return out;
-  });
   m.def("band_response_at", [](const BandModel& b, std::vector<int> q, complex z, Response kind, DegenerateTerms d) {
     py::gil_scoped_release unlocked;
     return kind == Response::spin     ? rpa_spin_susceptibility(b, q, z, d)
            : kind == Response::charge ? rpa_charge_susceptibility(b, q, z, d)
                                       : bare_susceptibility(b, q, z, d);
-  });
-  m.def("band_density", [](const BandModel& b) {
-    py::gil_scoped_release unlocked;
-    return density(b);
-  });
-  m.def("band_at_density", [](const BandModel& b, double n) {
-    py::gil_scoped_release unlocked;
-    return at_density(b, n);
-  });
-  m.def("band_leading_instability", [](const BandModel& b, int threads) {
-    LeadingInstability found;
-    {
-      py::gil_scoped_release unlocked;
-      found = leading_instability(b, threads);
-    }
-    return py::make_tuple(found.critical_interaction, momentum_of(b, found), index_of(b, found));
-  });
-  m.def("band_ordering_temperature", [](const BandModel& b, double minimum_temperature, std::optional<double> density,
-                                        int threads) -> py::object {
-    OrderingOptions options;
-    options.minimum_temperature = minimum_temperature;
-    options.threads = threads;
-    options.fixed_density = density;
-    std::optional<OrderingTemperature> found;
-    {
-      py::gil_scoped_release unlocked;
-      found = ordering_temperature(b, options);
-    }
-    if (!found) return py::none();
-    return py::make_tuple(found->temperature, momentum_of(b, found->instability), index_of(b, found->instability),
-                          found->chemical_potential);
   });
 }
 

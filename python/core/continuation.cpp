@@ -1,25 +1,34 @@
-// The self-validating continuation of chi0 (studies/continued_response.hpp),
-// built with or without MPFR: without, in double and long double; with, in
-// any precision through lindhard::multiprecision. The fraction of arbitrary
-// points in any precision is in continuation_multiprecision.cpp.
+// The self-validating continuation of chi0 (studies/continued_response.hpp)
+// and the fraction through arbitrary points (PadeContinuation), built with or
+// without MPFR: without, in double and long double, refusing more bits with
+// the library's message; with, in any precision through
+// lindhard::multiprecision.
 #include <pybind11/complex.h>
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <vector>
 
+#include <lindhard/config.hpp>
 #include <lindhard/continuation/causality.hpp>
+#include <lindhard/continuation/pade_continuation.hpp>
 #include <lindhard/continuation/pade_fraction.hpp>
 #include <lindhard/model/parametric.hpp>
 #include <lindhard/studies/continued_response.hpp>
-#if defined(LINDHARD_PYTHON_MULTIPRECISION)
+#if LINDHARD_HAS_MPFR
 #include <lindhard/multiprecision/continued_response.hpp>
+#include <lindhard/multiprecision/pade.hpp>
 #endif
 
 #include "common.hpp"
 
 namespace lindhard::python {
 namespace {
+
+void require_1d(const char* function, const char* name, const array<complex>& a) {
+  if (a.ndim() != 1) value_error(std::string(function) + ": " + name + " must be 1-D, not of shape " + shape_text(a));
+}
 
 py::array_t<py::ssize_t> indices_of(const std::vector<std::size_t>& found) {
   py::array_t<py::ssize_t> out(static_cast<py::ssize_t>(found.size()));
@@ -30,7 +39,7 @@ py::array_t<py::ssize_t> indices_of(const std::vector<std::size_t>& found) {
 }  // namespace
 
 void bind_continued_response(py::module_& m) {
-#if defined(LINDHARD_PYTHON_MULTIPRECISION)
+#if LINDHARD_HAS_MPFR
   m.attr("MULTIPRECISION") = true;
 #else
   m.attr("MULTIPRECISION") = false;
@@ -53,7 +62,7 @@ void bind_continued_response(py::module_& m) {
     ContinuedResponse result;
     {
       py::gil_scoped_release unlocked;
-#if defined(LINDHARD_PYTHON_MULTIPRECISION)
+#if LINDHARD_HAS_MPFR
       result = continued_chi0(p, qx, qy, n_points, precision, frequencies);
 #else
       result = continued_chi0_builtin(p, qx, qy, n_points, precision, frequencies);
@@ -71,7 +80,7 @@ void bind_continued_response(py::module_& m) {
     ContinuedResponse result;
     {
       py::gil_scoped_release unlocked;
-#if defined(LINDHARD_PYTHON_MULTIPRECISION)
+#if LINDHARD_HAS_MPFR
       result = nevanlinna_chi0(p, qx, qy, n_points, precision, frequencies);
 #else
       result = nevanlinna_chi0_builtin(p, qx, qy, n_points, precision, frequencies);
@@ -84,6 +93,61 @@ void bind_continued_response(py::module_& m) {
                           result.precision_bits, array_of(result.centre), radius, result.max_radius,
                           indices_of(result.outside_disk));
   });
+}
+
+void bind_continuation(py::module_& m) {
+  m.attr("PADE_MIN_PRECISION") = PadeContinuation::min_precision;
+  m.attr("PADE_MAX_PRECISION") = PadeContinuation::max_precision;
+  // PadeBreakdown is registered with the continuation of chi0 (continuation.cpp).
+
+  py::class_<PadeContinuation>(m, "PadeContinuation")
+      .def(py::init([](const array<complex>& z, const array<complex>& u, int precision) {
+             require_1d("lindhard.pade", "z", z);
+             require_1d("lindhard.pade", "u", u);
+             const std::span<const complex> points = span_of(z);
+             const std::span<const complex> values = span_of(u);
+             py::gil_scoped_release unlocked;
+#if LINDHARD_HAS_MPFR
+             return pade_continuation(points, values, precision);
+#else
+             // 53 and 64 bits; more are refused, naming MPFR and how to build with it.
+             return PadeContinuation(points, values, precision);
+#endif
+           }),
+           py::arg("z"), py::arg("u"), py::arg("precision"))
+      .def_property_readonly("precision", &PadeContinuation::precision)
+      .def("__len__", &PadeContinuation::size)
+      .def("coefficients", [](const PadeContinuation& p) { return array_of(p.coefficients()); })
+      .def("coefficient_text", &PadeContinuation::coefficient_text)
+      .def("evaluate",
+           [](const PadeContinuation& p, const array<complex>& w) {
+             require_1d("lindhard.Pade", "w", w);
+             array<complex> out(w.size());
+             const std::span<const complex> in = span_of(w);
+             const std::span<complex> o(out.mutable_data(), static_cast<std::size_t>(out.size()));
+             {
+               py::gil_scoped_release unlocked;
+               p.evaluate(in, o);
+             }
+             return out;
+           })
+      .def("poles",
+           [](const PadeContinuation& p) {
+             std::vector<complex> poles;
+             {
+               py::gil_scoped_release unlocked;
+               poles = p.poles();
+             }
+             return array_of(poles);
+           })
+      .def("residues", [](const PadeContinuation& p) {
+        std::vector<complex> residues;
+        {
+          py::gil_scoped_release unlocked;
+          residues = p.residues();
+        }
+        return array_of(residues);
+      });
 }
 
 }  // namespace lindhard::python

@@ -1,7 +1,9 @@
 // The model, its response over the zone, the filling and the instability.
-// Every function takes a validated Parameters object; the array forms loop
-// over 1-D arrays of one length (the Python layer broadcasts), with the
-// interpreter released; the long ones poll for Ctrl-C (signals.hpp).
+// The pointwise functions take the closed form's validated Parameters; the
+// whole zone, the filling and the studies take the one model, a BandModel
+// (the square lattice's from band_model(parameters), or any table). The array
+// forms loop over 1-D arrays of one length (the Python layer broadcasts), with
+// the interpreter released; the long ones poll for Ctrl-C (signals.hpp).
 #include <memory>
 #include <optional>
 #include <span>
@@ -10,6 +12,7 @@
 #include <pybind11/complex.h>
 #include <pybind11/stl.h>
 
+#include <lindhard/model/band.hpp>
 #include <lindhard/model/filling.hpp>
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/parametric.hpp>
@@ -57,15 +60,26 @@ GridOptions interruptible(DegenerateTerms degenerate, int threads, SignalCheck& 
 // The studies' static grid, as their own overloads taking a thread count
 // compute it, polling for signals as it goes.
 StaticGridSource interruptible_static_grid(int threads, SignalCheck& check) {
-  return [threads, &check](const Parameters& q) {
+  return [threads, &check](const BandModel& q) {
     const complex zero{0.0, 0.0};
     return susceptibility_grid(q, std::span(&zero, 1), Response::bare,
                                interruptible(DegenerateTerms::limit, threads, check));
   };
 }
 
-py::object instability_tuple(double value, const LeadingInstability& instability) {
-  return py::make_tuple(value, py::make_tuple(instability.qx, instability.qy));
+std::vector<py::ssize_t> extents_of(const BandModel& m) { return {m.band.extents().begin(), m.band.extents().end()}; }
+
+// The grid's values shaped (frequencies, L1, L2[, L3]).
+std::vector<py::ssize_t> grid_shape(const BandModel& m, std::size_t values) {
+  std::vector<py::ssize_t> shape = extents_of(m);
+  shape.insert(shape.begin(), py::ssize_t(values / m.band.points()));
+  return shape;
+}
+
+// (value, q*) with one momentum per axis of the table.
+py::object instability_tuple(const BandModel& m, double value, const LeadingInstability& found) {
+  if (m.band.dimensions() == 3) return py::make_tuple(value, py::make_tuple(found.qx, found.qy, found.qz));
+  return py::make_tuple(value, py::make_tuple(found.qx, found.qy));
 }
 
 }  // namespace
@@ -108,6 +122,10 @@ void bind_model(py::module_& m) {
       .def_readonly("energy_offset", &Parameters::energy_offset)
       .def_readonly("chemical_potential", &Parameters::chemical_potential);
   m.def("default_parameters", [] { return Parameters{}; });
+  m.def("band_model", [](const Parameters& p) {
+    py::gil_scoped_release unlocked;
+    return band_model(p);
+  });
 
   // Scalar forms: one call, no arrays, for the small calls of scripts.
   m.def("band_energy_scalar", [](const Parameters& p, double kx, double ky) { return band_energy(p, kx, ky); });
@@ -141,7 +159,7 @@ void bind_model(py::module_& m) {
         qx, qy, z);
   });
 
-  m.def("response_grid", [](const Parameters& p, const array<complex>& z, Response kind, DegenerateTerms degenerate,
+  m.def("response_grid", [](const BandModel& b, const array<complex>& z, Response kind, DegenerateTerms degenerate,
                             int threads) {
     if (z.ndim() != 1) value_error("lindhard.Model.chi0_grid: z must be a scalar or 1-D");
     SignalCheck check;
@@ -150,18 +168,19 @@ void bind_model(py::module_& m) {
     std::vector<complex> values;
     {
       py::gil_scoped_release unlocked;
-      values = susceptibility_grid(p, frequencies, kind, options);
+      values = susceptibility_grid(b, frequencies, kind, options);
     }
-    const py::ssize_t size = p.lattice_size;
-    return adopt(std::move(values), {z.size(), size, size});
+    std::vector<py::ssize_t> shape = extents_of(b);
+    shape.insert(shape.begin(), z.size());
+    return adopt(std::move(values), std::move(shape));
   });
 
   // The grid in shares and the studies on grids from elsewhere: what
   // comm= (mpi4py) in lindhard/__init__.py spreads over ranks.
-  m.def("grid_point_count", [](const Parameters& p, std::size_t frequencies) {
-    return grid_point_count(p, frequencies);
+  m.def("grid_point_count", [](const BandModel& b, std::size_t frequencies) {
+    return grid_point_count(b, frequencies);
   });
-  m.def("grid_share", [](const Parameters& p, const array<complex>& z, std::size_t part, std::size_t parts,
+  m.def("grid_share", [](const BandModel& b, const array<complex>& z, std::size_t part, std::size_t parts,
                          DegenerateTerms degenerate, int threads) {
     GridOptions options;
     options.degenerate = degenerate;
@@ -170,60 +189,59 @@ void bind_model(py::module_& m) {
     std::vector<complex> values;
     {
       py::gil_scoped_release unlocked;
-      values = susceptibility_grid_share(p, frequencies, GridShare{part, parts}, options);
+      values = susceptibility_grid_share(b, frequencies, GridShare{part, parts}, options);
     }
     const auto count = static_cast<py::ssize_t>(values.size());
     return adopt(std::move(values), {count});
   });
-  m.def("assemble_grid", [](const Parameters& p, const array<complex>& points, Response response) {
+  m.def("assemble_grid", [](const BandModel& b, const array<complex>& points, Response response) {
     std::span<const complex> values(points.data(), static_cast<std::size_t>(points.size()));
-    std::vector<complex> grid = assemble_grid(p, values, response);
-    const py::ssize_t size = p.lattice_size;
-    const auto frequencies = static_cast<py::ssize_t>(grid.size()) / (size * size);
-    return adopt(std::move(grid), {frequencies, size, size});
+    std::vector<complex> grid = assemble_grid(b, values, response);
+    std::vector<py::ssize_t> shape = grid_shape(b, grid.size());
+    return adopt(std::move(grid), std::move(shape));
   });
 
-  m.def("density", [](const Parameters& p) {
+  m.def("density", [](const BandModel& b) {
     py::gil_scoped_release unlocked;
-    return density(p);
+    return density(b);
   });
-  m.def("at_density", [](const Parameters& p, double n) {
+  m.def("at_density", [](const BandModel& b, double n) {
     py::gil_scoped_release unlocked;
-    return at_density(p, n);
+    return at_density(b, n);
   });
 
-  m.def("leading_instability", [](const Parameters& p, int threads) {
+  m.def("leading_instability", [](const BandModel& b, int threads) {
     SignalCheck check;
     LeadingInstability found;
     {
       py::gil_scoped_release unlocked;
-      found = leading_instability(p, interruptible_static_grid(threads, check));
+      found = leading_instability(b, interruptible_static_grid(threads, check));
     }
-    return instability_tuple(found.critical_interaction, found);
+    return instability_tuple(b, found.critical_interaction, found);
   });
-  // static_grid(parameters) returns the static chi0 grid as an (L, L) or
-  // flat complex128 array; called with the interpreter held.
+  // static_grid(model) returns the static chi0 grid as an array of the
+  // table's shape or flat, complex128; called with the interpreter held.
   auto grid_source = [](py::function static_grid) -> StaticGridSource {
-    return [static_grid](const Parameters& q) {
+    return [static_grid](const BandModel& q) {
       const array<complex> values = py::cast<array<complex>>(static_grid(q));
       return std::vector<complex>(values.data(), values.data() + values.size());
     };
   };
-  m.def("leading_instability_with", [grid_source](const Parameters& p, py::function static_grid) {
-    const LeadingInstability found = leading_instability(p, grid_source(static_grid));
-    return instability_tuple(found.critical_interaction, found);
+  m.def("leading_instability_with", [grid_source](const BandModel& b, py::function static_grid) {
+    const LeadingInstability found = leading_instability(b, grid_source(static_grid));
+    return instability_tuple(b, found.critical_interaction, found);
   });
-  m.def("ordering_temperature_with", [grid_source](const Parameters& p, double minimum_temperature,
+  m.def("ordering_temperature_with", [grid_source](const BandModel& b, double minimum_temperature,
                                                    std::optional<double> density,
                                                    py::function static_grid) -> py::object {
     OrderingOptions options;
     options.minimum_temperature = minimum_temperature;
     options.fixed_density = density;
-    const auto found = ordering_temperature(p, options, grid_source(static_grid));
+    const auto found = ordering_temperature(b, options, grid_source(static_grid));
     if (!found) return py::none();
-    return instability_tuple(found->temperature, found->instability);
+    return instability_tuple(b, found->temperature, found->instability);
   });
-  m.def("ordering_temperature", [](const Parameters& p, double minimum_temperature, std::optional<double> density,
+  m.def("ordering_temperature", [](const BandModel& b, double minimum_temperature, std::optional<double> density,
                                    int threads) -> py::object {
     OrderingOptions options;
     options.minimum_temperature = minimum_temperature;
@@ -233,10 +251,10 @@ void bind_model(py::module_& m) {
     std::optional<OrderingTemperature> found;
     {
       py::gil_scoped_release unlocked;
-      found = ordering_temperature(p, options, interruptible_static_grid(threads, check));
+      found = ordering_temperature(b, options, interruptible_static_grid(threads, check));
     }
     if (!found) return py::none();
-    return instability_tuple(found->temperature, found->instability);
+    return instability_tuple(b, found->temperature, found->instability);
   });
 }
 

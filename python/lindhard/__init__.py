@@ -1,5 +1,5 @@
-"""lindhard: Lindhard and RPA susceptibilities of the square-lattice Hubbard
-model, its own radix-4 FFT and the Matsubara and lattice transforms, from numpy.
+"""lindhard: Lindhard and RPA susceptibilities of the one-band Hubbard model
+(the square lattice or any band table), its own radix-4 FFT and the Matsubara and lattice transforms, from numpy.
 
 Every function returns new arrays and leaves its arguments unchanged. The
 model's methods broadcast their arguments like numpy's own functions: scalars
@@ -28,11 +28,22 @@ from lindhard._convert import array as _array
 from lindhard._convert import integer as _int
 from lindhard._convert import real as _real
 from lindhard._convert import short as _short
+from lindhard._fft import fft, fft2, fftn, ifft, ifft2, ifftn, irfft, irfft2, irfftn, rfft, rfft2, rfftn
 
 __all__ = [
     "Model",
     "fft",
+    "ifft",
     "fft2",
+    "ifft2",
+    "fftn",
+    "ifftn",
+    "rfft",
+    "irfft",
+    "rfft2",
+    "irfft2",
+    "rfftn",
+    "irfftn",
     "fourier_4",
     "fourier_16",
     "fourier_8x8",
@@ -88,25 +99,6 @@ def _broadcast(function, kernel, arguments):
 
 # Transforms. fft and fft2 act on the last axis (axes) of arrays of any rank,
 # as numpy's do.
-
-
-def fft(a, sign=-1):
-    """X_k = sum_j a_j exp(sign 2 pi i jk/N) along the last axis, unnormalised.
-
-    sign is -1 (numpy.fft.fft, the default) or +1 (N times numpy.fft.ifft). N must be a
-    power of two. Bit for bit the library's complex_fft. Returns a new
-    complex128 array of a's shape.
-    """
-    return _core.fft(_array("lindhard.fft", "a", a, _np.complex128), _sign("lindhard.fft", sign))
-
-
-def fft2(a, sign=-1):
-    """The 2-D transform of the last two axes, unnormalised (sign as in fft).
-
-    sign=-1, the default, is numpy.fft.fft2; both extents must be powers of two. Bit for bit
-    the library's complex_fft_2d.
-    """
-    return _core.fft2(_array("lindhard.fft2", "a", a, _np.complex128), _sign("lindhard.fft2", sign))
 
 
 def fourier_4(a, sign):
@@ -315,12 +307,12 @@ _LIBRARY = _core.default_parameters()
 # are gathered and interleaved back; each point has the same bits on any
 # rank. A failure on one rank is made known to all before any gathers, so
 # that none waits for the others forever.
-def _gathered_points(function, comm, parameters, z, terms, threads, everywhere):
+def _gathered_points(function, comm, model, z, terms, threads, everywhere):
     rank, ranks = comm.Get_rank(), comm.Get_size()
     error = None
     share = None
     try:
-        share = _core.grid_share(parameters, z, rank, ranks, terms, threads)
+        share = _core.grid_share(model, z, rank, ranks, terms, threads)
     except Exception as e:  # passed on below, after every rank has heard of it
         error = e
     failed = comm.allgather(error is not None)
@@ -369,43 +361,80 @@ def _warn_past_instability(function, name, hubbard_u, values, static):
 def _static_grid_over(function, comm, threads):
     zero = _np.zeros(1, dtype=_np.complex128)
 
-    def static_grid(parameters):
+    def static_grid(model):
         limit = _core.DegenerateTerms.limit  # the studies' static response, as the library computes it
-        points = _gathered_points(function, comm, parameters, zero, limit, threads, everywhere=True)
-        return _core.assemble_grid(parameters, points, _RESPONSES["chi0"]).reshape(-1)
+        points = _gathered_points(function, comm, model, zero, limit, threads, everywhere=True)
+        return _core.assemble_grid(model, points, _RESPONSES["chi0"]).reshape(-1)
 
     return static_grid
 
 
-class Model:
-    """The one-band Hubbard model on an L x L square lattice.
+class _ClassOrInstance:
+    """A method that is one thing on the class and another on an instance:
+    Model.at_density(n, **parameters) makes a model, model.at_density(n)
+    solves one."""
 
-    Band eps(k) = 2t (cos kx + cos ky) + 4t' cos kx cos ky + offset - mu on the
-    momenta k = (i, j) 2 pi/L, with t = hopping, t' = next_hopping, offset =
-    energy_offset and mu = chemical_potential; beta is the inverse temperature
-    and hubbard_u the U of the RPA responses. The defaults are the library's
+    def __init__(self, on_class, on_instance):
+        self._on_class, self._on_instance = on_class, on_instance
+        self.__doc__ = on_instance.__doc__
+
+    def __get__(self, instance, owner):
+        if instance is None:
+            return self._on_class.__get__(None, owner)
+        return self._on_instance.__get__(instance, owner)
+
+
+def _no_closed_form(function):
+    raise ValueError(
+        f"{function}: this model is a band table, which holds eps(k) at its own momenta only; eps at any k, "
+        "chi0 at an off-grid q and G0 need the square lattice's closed form (lindhard.Model(lattice_size=...)). "
+        "On a table use chi0_at(index, z) or the grids"
+    )
+
+
+class Model:
+    """The one-band Hubbard model: a band table with beta, U and mu.
+
+    Two ways to build it, one class:
+
+    Model(lattice_size=L, beta=..., hubbard_u=..., hopping=t,
+    next_hopping=t', energy_offset=..., chemical_potential=mu) is the square
+    lattice, band eps(k) = 2t (cos kx + cos ky) + 4t' cos kx cos ky + offset -
+    mu on the momenta k = (i, j) 2 pi/L. The defaults are the library's
     built-in model, whose results the methods reproduce bit for bit (with
     degenerate="drop", the built-in routines' rule at z = 0).
 
-    The parameters are read-only attributes; replace(...) gives a model with
-    some of them changed. Invalid values (not finite, lattice_size outside
-    1 .. 32768, beta <= 0) raise ValueError naming the field and the value.
+    Model(band=energies, beta=..., hubbard_u=..., chemical_potential=...) is
+    any one-band table: energies a real array of 2 or 3 dimensions, element
+    [i, j(, l)] the band at k = 2 pi (i/L1, j/L2(, l/L3)), its own offset
+    included (the square lattice's own parameters are refused beside it).
+
+    Both have the same methods. The grids are shaped (frequencies, *shape)
+    for a 1-D z and shape for a scalar z, element [..., i, j(, l)] at
+    q = 2 pi (i/L1, j/L2(, l/L3)); momenta in results are these components
+    2 pi i_d/L_d (on the square lattice (i, j) 2 pi/L). What needs the closed
+    form -- band_energy and green_function at any k, chi0, chi_spin and
+    chi_charge at any q, continued_chi0 -- raises ValueError on a table
+    saying so; chi0_at(index, z) gives chi0 at a q of the table.
+
+    The parameters are read-only attributes (lattice_size, hopping,
+    next_hopping and energy_offset only on the square lattice; band and shape
+    on both); replace(...) gives a model with some of them changed. Invalid
+    values (not finite, lattice_size outside 1 .. 32768, beta <= 0) raise
+    ValueError naming the field and the value.
     """
 
-    __slots__ = ("_p",)
+    __slots__ = ("_p", "_table")
 
     def __new__(cls, *args, band=None, **parameters):
-        """Model(band=energies, beta=..., hubbard_u=..., chemical_potential=...)
-        is the model on any one-band table instead of the square lattice:
-        energies a real array of 2 or 3 dimensions, element [i, j(, l)] the
-        band at k = 2 pi (i/L1, j/L2(, l/L3)) (see lindhard._band). It has
-        chi0_grid, chi_spin_grid, chi_charge_grid, chi0_at, density,
-        at_density, leading_instability and ordering_temperature."""
         if band is None:
             return super().__new__(cls)
         from . import _band
 
-        return _band.make(args, band, parameters)
+        model = super().__new__(cls)
+        model._p = None
+        model._table = _band.make(args, band, parameters)
+        return model
 
     def __init__(
         self,
@@ -416,7 +445,11 @@ class Model:
         next_hopping=_LIBRARY.next_hopping,
         energy_offset=_LIBRARY.energy_offset,
         chemical_potential=_LIBRARY.chemical_potential,
+        *,
+        band=None,
     ):
+        if band is not None:
+            return  # made by __new__
         f = "lindhard.Model"
         self._p = _core.Parameters(
             lattice_size=_int(f, "lattice_size", lattice_size),
@@ -427,103 +460,177 @@ class Model:
             energy_offset=_real(f, "energy_offset", energy_offset),
             chemical_potential=_real(f, "chemical_potential", chemical_potential),
         )
+        self._table = None  # tabulated when first needed
 
     @classmethod
     def _from_parameters(cls, parameters):
         model = cls.__new__(cls)
         model._p = parameters
+        model._table = None
         return model
 
     @classmethod
-    def at_density(cls, n, **parameters):
-        """The model with the given parameters whose chemical potential gives
-        n electrons per site and spin (0 < n < 1; half filling is 0.5), to
-        |density - n| <= 1e-12."""
+    def _from_table(cls, table):
+        model = cls.__new__(cls)
+        model._p = None
+        model._table = table
+        return model
+
+    @property
+    def _m(self):
+        """The library's model: the table, with beta, U and mu."""
+        if self._table is None:
+            self._table = _core.band_model(self._p)
+        return self._table
+
+    def _square(self, function):
+        if self._p is None:
+            _no_closed_form(function)
+        return self._p
+
+    @classmethod
+    def _make_at_density(cls, n, **parameters):
         f = "lindhard.Model.at_density"
         if "chemical_potential" in parameters:
             raise TypeError(f"{f}: chemical_potential is what at_density solves for; do not pass it")
+        return cls(**parameters).at_density(n)
+
+    def _solve_density(self, n):
+        """This model with the chemical potential that gives n electrons per
+        site and spin (0 < n < 1; half filling is 0.5), to |density - n| <=
+        1e-12. On the class, Model.at_density(n, **parameters) is the model
+        with those parameters at that filling."""
+        f = "lindhard.Model.at_density"
         # The library refuses an n outside (0, 1), naming it density.
-        return cls._from_parameters(_core.at_density(cls(**parameters)._p, _real(f, "n", n)))
+        solved = _core.at_density(self._m, _real(f, "n", n))
+        if self._p is None:
+            return Model._from_table(solved)
+        return self.replace(chemical_potential=solved.chemical_potential)
+
+    at_density = _ClassOrInstance(_make_at_density, _solve_density)
 
     def replace(self, **changes):
-        """A model with the given parameters changed and the others kept."""
+        """A model with the given parameters changed and the others kept (on a
+        band table: beta, hubbard_u and chemical_potential)."""
+        f = "lindhard.Model.replace"
+        if self._p is None:
+            fields = ("beta", "hubbard_u", "chemical_potential")
+            unknown = sorted(set(changes) - set(fields))
+            if unknown:
+                raise TypeError(f"{f}: unknown parameter {unknown[0]!r} of a model on a band table")
+            values = {name: getattr(self, name) for name in fields}
+            values.update({name: _real(f, name, value) for name, value in changes.items()})
+            return Model._from_table(self._m.replace(values["beta"], values["hubbard_u"], values["chemical_potential"]))
         unknown = set(changes) - set(_FIELDS)
         if unknown:
-            raise TypeError(f"lindhard.Model.replace: unknown parameter {sorted(unknown)[0]!r}")
+            raise TypeError(f"{f}: unknown parameter {sorted(unknown)[0]!r}")
         values = {name: getattr(self, name) for name in _FIELDS}
         values.update(changes)
         return Model(**values)
 
-    lattice_size = property(lambda self: self._p.lattice_size, doc="L, sites along one axis")
-    beta = property(lambda self: self._p.beta, doc="inverse temperature 1/T")
-    hubbard_u = property(lambda self: self._p.hubbard_u, doc="U of the RPA responses")
-    hopping = property(lambda self: self._p.hopping, doc="t, nearest neighbours")
-    next_hopping = property(lambda self: self._p.next_hopping, doc="t', diagonal neighbours")
-    energy_offset = property(lambda self: self._p.energy_offset, doc="constant added to every band energy")
-    chemical_potential = property(lambda self: self._p.chemical_potential, doc="mu, subtracted from every energy")
+    def _field(name, doc):
+        def get(self):
+            if self._p is None:
+                raise AttributeError(f"lindhard.Model: a model on a band table has no {name}")
+            return getattr(self._p, name)
+
+        return property(get, doc=doc)
+
+    lattice_size = _field("lattice_size", "L, sites along one axis (square lattice)")
+    hopping = _field("hopping", "t, nearest neighbours (square lattice)")
+    next_hopping = _field("next_hopping", "t', diagonal neighbours (square lattice)")
+    energy_offset = _field("energy_offset", "constant added to every band energy (square lattice)")
+    del _field
+    beta = property(lambda self: (self._p or self._m).beta, doc="inverse temperature 1/T")
+    hubbard_u = property(lambda self: (self._p or self._m).hubbard_u, doc="U of the RPA responses")
+    chemical_potential = property(
+        lambda self: (self._p or self._m).chemical_potential, doc="mu, subtracted from every energy"
+    )
+    band = property(lambda self: self._m.energies, doc="the table of band energies without mu (a copy)")
+    shape = property(lambda self: tuple(self._m.extents), doc="(L1, L2) or (L1, L2, L3); (L, L) on the square lattice")
 
     def _key(self):
         return tuple(getattr(self, name) for name in _FIELDS)
 
     def __repr__(self):
+        if self._p is None:
+            return (
+                f"lindhard.Model(band=<table of shape {self.shape}>, beta={self.beta!r}, "
+                f"hubbard_u={self.hubbard_u!r}, chemical_potential={self.chemical_potential!r})"
+            )
         return "lindhard.Model(" + ", ".join(f"{name}={getattr(self, name)!r}" for name in _FIELDS) + ")"
 
     def __eq__(self, other):
-        return self._key() == other._key() if isinstance(other, Model) else NotImplemented
+        if not isinstance(other, Model):
+            return NotImplemented
+        if (self._p is None) != (other._p is None):
+            return False
+        return self._m == other._m if self._p is None else self._key() == other._key()
 
     def __hash__(self):
+        if self._p is None:
+            raise TypeError("unhashable: lindhard.Model on a band table")
         return hash(self._key())
 
     def __reduce__(self):
+        if self._p is None:
+            return (_model_on_band, (self.band, self.beta, self.hubbard_u, self.chemical_potential))
         return (Model, self._key())
 
     # Pointwise functions.
 
     def band_energy(self, kx, ky):
-        """eps(k) at the momenta (kx, ky), which broadcast together."""
+        """eps(k) at the momenta (kx, ky), which broadcast together (square lattice)."""
+        p = self._square("lindhard.Model.band_energy")
         scalars = _scalars((kx, ky))
         if scalars is not None:
-            return _core.band_energy_scalar(self._p, *scalars)
+            return _core.band_energy_scalar(p, *scalars)
         return _broadcast(
             "lindhard.Model.band_energy",
-            lambda x, y: _core.band_energy(self._p, x, y),
+            lambda x, y: _core.band_energy(p, x, y),
             [("kx", kx, _np.float64), ("ky", ky, _np.float64)],
         )
 
     def fermi_function(self, e):
         """1 / (exp(beta e) + 1) at the energies e."""
+        p = self._p if self._p is not None else _core.Parameters(
+            lattice_size=1, beta=self.beta, hubbard_u=0.0, hopping=0.0, next_hopping=0.0, energy_offset=0.0,
+            chemical_potential=0.0,
+        )
         scalars = _scalars((e,))
         if scalars is not None:
-            return _core.fermi_function_scalar(self._p, *scalars)
+            return _core.fermi_function_scalar(p, *scalars)
         return _broadcast(
             "lindhard.Model.fermi_function",
-            lambda x: _core.fermi_function(self._p, x),
+            lambda x: _core.fermi_function(p, x),
             [("e", e, _np.float64)],
         )
 
     def green_function(self, kx, ky, z):
-        """G0(k, z) = 1 / (z - eps(k)); a zero divisor gives a non-finite value."""
+        """G0(k, z) = 1 / (z - eps(k)); a zero divisor gives a non-finite value (square lattice)."""
+        p = self._square("lindhard.Model.green_function")
         scalars = _scalars((kx, ky), (z,))
         if scalars is not None:
-            return _core.green_function_scalar(self._p, *scalars)
+            return _core.green_function_scalar(p, *scalars)
         return _broadcast(
             "lindhard.Model.green_function",
-            lambda x, y, w: _core.green_function(self._p, x, y, w),
+            lambda x, y, w: _core.green_function(p, x, y, w),
             [("kx", kx, _np.float64), ("ky", ky, _np.float64), ("z", z, _np.complex128)],
         )
 
     def _response(self, name, qx, qy, z, degenerate):
         f = f"lindhard.Model.{name}"
+        p = self._square(f)
         terms = _degenerate(f, degenerate)
         response = _RESPONSES[name]
         scalars = _scalars((qx, qy), (z,))
         if scalars is not None:
-            values = _core.response_scalar(self._p, *scalars, response, terms)
+            values = _core.response_scalar(p, *scalars, response, terms)
             static = scalars[2] == 0
         else:
             values = _broadcast(
                 f,
-                lambda x, y, w: _core.response(self._p, x, y, w, response, terms),
+                lambda x, y, w: _core.response(p, x, y, w, response, terms),
                 [("qx", qx, _np.float64), ("qy", qy, _np.float64), ("z", z, _np.complex128)],
             )
             static = _np.asarray(z) == 0
@@ -531,7 +638,8 @@ class Model:
         return values
 
     def chi0(self, qx, qy, z, degenerate=_DEGENERATE):
-        """The Lindhard bubble chi0(q, z) = (1/L^2) sum_k [f(eps(k+q)) - f(eps(k))] / (z - eps(k+q) + eps(k)).
+        """The Lindhard bubble chi0(q, z) = (1/L^2) sum_k [f(eps(k+q)) - f(eps(k))] / (z - eps(k+q) + eps(k))
+        at any q (square lattice; on a table, chi0_at).
 
         z is any complex frequency: i nu_m = 2 pi i m / beta on the imaginary
         axis, omega + i delta just above the real one. degenerate="limit" (the
@@ -553,9 +661,19 @@ class Model:
         when a static value (z = 0) lies past the instability, 1 + U chi0 <= 0."""
         return self._response("chi_charge", qx, qy, z, degenerate)
 
+    def chi0_at(self, index, z, degenerate=_DEGENERATE):
+        """chi0 at the one q = 2 pi (index[0]/L1, ...) of the table (on the
+        square lattice (i, j) 2 pi/L), indices modulo the extents:
+        chi0_grid's value there, bit for bit."""
+        f = "lindhard.Model.chi0_at"
+        index = tuple(int(i) for i in index)
+        if len(index) != len(self.shape):
+            raise ValueError(f"{f}: index {index} has {len(index)} entries for a table of shape {self.shape}")
+        return _core.band_response_at(self._m, list(index), complex(z), _RESPONSES["chi0"], _degenerate(f, degenerate))
+
     def density(self):
-        """Electrons per site and spin, (1/L^2) sum_k f(eps(k)); half filling is 0.5."""
-        return _core.density(self._p)
+        """Electrons per site and spin, (1/N) sum_k f(eps(k) - mu); half filling is 0.5."""
+        return _core.density(self._m)
 
     # The whole zone.
 
@@ -566,32 +684,47 @@ class Model:
         z = _array(f, "z", z, _np.complex128)
         if z.ndim > 1:
             raise ValueError(f"{f}: z must be a scalar or 1-D, not of shape {z.shape}")
+        model = self._m
         if comm is None:
-            grid = _core.response_grid(self._p, z.reshape(-1), _RESPONSES[name], terms, threads)
+            grid = _core.response_grid(model, z.reshape(-1), _RESPONSES[name], terms, threads)
         else:
-            points = _gathered_points(f, comm, self._p, z.reshape(-1), terms, threads, everywhere=False)
+            points = _gathered_points(f, comm, model, z.reshape(-1), terms, threads, everywhere=False)
             if points is None:
                 return None
-            grid = _core.assemble_grid(self._p, points, _RESPONSES[name])
-        _warn_past_instability(f, name, self.hubbard_u, grid, (z.reshape(-1) == 0)[:, None, None])
+            grid = _core.assemble_grid(model, points, _RESPONSES[name])
+        static = (z.reshape(-1) == 0).reshape((-1,) + (1,) * (grid.ndim - 1))
+        _warn_past_instability(f, name, self.hubbard_u, grid, static)
         return grid[0] if z.ndim == 0 else grid
 
     def chi0_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
-        """chi0 at every lattice q = (i, j) 2 pi/L: complex128 of shape (L, L)
-        for a scalar z, (len(z), L, L) for a 1-D z, element [..., i, j] at
-        q = (i, j) 2 pi/L. The band is tabulated so that symmetry-related
-        energies are equal bit for bit, and so are the values at symmetry-related
-        q; values agree with chi0() to rounding away from degenerate terms
-        (model/grid.hpp). degenerate as in chi0; q values: grid_momenta(L).
-        threads=0 uses every core; the result is the same whatever the count.
-        Ctrl-C stops the computation within a fraction of a second
-        (KeyboardInterrupt), its threads ended.
+        """chi0 at every q of the table: complex128 of shape `shape` for a
+        scalar z, (len(z), *shape) for a 1-D z, element [..., i, j(, l)] at
+        q = 2 pi (i/L1, j/L2(, l/L3)) -- on the square lattice (L, L), q =
+        (i, j) 2 pi/L. The square lattice's band is tabulated so that
+        symmetry-related energies are equal bit for bit, and so are the values
+        at symmetry-related q (the square's symmetries are used wherever a
+        table has them, bit for bit); values agree with chi0() to rounding
+        away from degenerate terms (model/grid.hpp). degenerate as in chi0; q
+        values: grid_momenta(L). threads=0 uses every core; the result is the
+        same whatever the count. Ctrl-C stops the computation within a
+        fraction of a second (KeyboardInterrupt), its threads ended.
 
         comm, an mpi4py communicator, spreads the work over its ranks (every
         rank calls with the same arguments): the grid is returned on rank 0,
         None on the others, with the bits of one process.
         """
         return self._grid("chi0", z, degenerate, threads, comm)
+
+    def bubble(self, epsilon=1e-12, threads=0, comm=None, check=True):
+        """The bubble at every q and every bosonic frequency at once, through
+        the compact imaginary-time basis at tolerance epsilon, certified
+        against the exact zone sum at 256 sampled (q, m): a lindhard.Bubble.
+        Raises RuntimeError naming the worst point when the sampled deviation
+        exceeds 10 epsilon max|chi0|, unless check=False; MemoryError before
+        any work when the coefficients could not fit in memory."""
+        from lindhard import _bubble
+
+        return _bubble.make("lindhard.Model.bubble", self._m, epsilon, threads, comm, check)
 
     def chi_spin_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
         """chi_s over the zone, laid out as chi0_grid; warns as chi_spin does."""
@@ -604,60 +737,62 @@ class Model:
     # The instability.
 
     def leading_instability(self, threads=0, *, beta=None, density=None, comm=None):
-        """(u_c, (qx, qy)): the wave vector q* maximising the static chi0(q, 0)
-        (degenerate terms at their limit) and the critical interaction
-        u_c = 1 / chi0(q*, 0) of the spin channel at this temperature and
-        filling. The model's own hubbard_u is not used. beta replaces the
-        model's; density (0 < density < 1) replaces its chemical potential by
-        the one giving that filling at that beta.
+        """(u_c, q*): the wave vector q* maximising the static chi0(q, 0)
+        (degenerate terms at their limit), one momentum per axis ((qx, qy) on
+        the square lattice), and the critical interaction u_c = 1 / chi0(q*, 0)
+        of the spin channel at this temperature and filling. The model's own
+        hubbard_u is not used. beta replaces the model's; density
+        (0 < density < 1) replaces its chemical potential by the one giving
+        that filling at that beta.
 
         beta and density may be arrays: they broadcast together, and the study
-        is made for each element (a sweep), u_c, qx and qy coming back as
-        float64 arrays of the broadcast shape. comm (mpi4py) spreads the grid
-        over its ranks; every rank gets the result. Ctrl-C stops it
+        is made for each element (a sweep), u_c and each component of q* coming
+        back as float64 arrays of the broadcast shape. comm (mpi4py) spreads
+        the grid over its ranks; every rank gets the result. Ctrl-C stops it
         (KeyboardInterrupt) within a fraction of a second."""
         f = "lindhard.Model.leading_instability"
         threads = _int(f, "threads", threads)
 
         def study(beta, density):
-            p = self._p if beta is None else self.replace(beta=beta)._p
+            m = self._m if beta is None else self.replace(beta=beta)._m
             if density is not None:
-                p = _core.at_density(p, density)
+                m = _core.at_density(m, density)
             if comm is None:
-                return _core.leading_instability(p, threads)
-            return _core.leading_instability_with(p, _static_grid_over(f, comm, threads))
+                return _core.leading_instability(m, threads)
+            return _core.leading_instability_with(m, _static_grid_over(f, comm, threads))
 
-        return _sweep(f, study, [("beta", beta), ("density", density)])
+        return _sweep(f, study, [("beta", beta), ("density", density)], len(self.shape))
 
     def ordering_temperature(self, hubbard_u=None, minimum_temperature=1e-3, density=None, threads=0, comm=None):
-        """(t_star, (qx, qy)): the highest temperature at which
+        """(t_star, q*): the highest temperature at which
         U max_q chi0(q, 0; T) = 1, with U = hubbard_u (the model's by default)
-        and the model's band, and the ordering wave vector there; None when
-        the paramagnet is stable down to minimum_temperature. The model's beta
-        is not used. The chemical potential is the model's at every
-        temperature, or, with density given (0 < density < 1), solved at every
-        temperature for that filling.
+        and the model's band, and the ordering wave vector there (one momentum
+        per axis); None when the paramagnet is stable down to
+        minimum_temperature. The model's beta is not used. The chemical
+        potential is the model's at every temperature, or, with density given
+        (0 < density < 1), solved at every temperature for that filling.
 
         hubbard_u and density may be arrays: they broadcast together, and the
-        search is made for each element (a sweep, T*(U) for instance), t_star,
-        qx and qy coming back as float64 arrays of the broadcast shape, NaN
-        where the paramagnet is stable. comm (mpi4py) spreads each grid of the
-        search over its ranks; every rank gets the result. Ctrl-C stops it
-        (KeyboardInterrupt) within a fraction of a second."""
+        search is made for each element (a sweep, T*(U) for instance), t_star
+        and each component of q* coming back as float64 arrays of the
+        broadcast shape, NaN where the paramagnet is stable. comm (mpi4py)
+        spreads each grid of the search over its ranks; every rank gets the
+        result. Ctrl-C stops it (KeyboardInterrupt) within a fraction of a
+        second."""
         f = "lindhard.Model.ordering_temperature"
         minimum_temperature = _real(f, "minimum_temperature", minimum_temperature)
         threads = _int(f, "threads", threads)
 
         def study(hubbard_u, density):
-            p = self._p if hubbard_u is None else self.replace(hubbard_u=hubbard_u)._p
+            m = self._m if hubbard_u is None else self.replace(hubbard_u=hubbard_u)._m
             if comm is None:
-                return _core.ordering_temperature(p, minimum_temperature, density, threads)
-            return _core.ordering_temperature_with(p, minimum_temperature, density, _static_grid_over(f, comm, threads))
+                return _core.ordering_temperature(m, minimum_temperature, density, threads)
+            return _core.ordering_temperature_with(m, minimum_temperature, density, _static_grid_over(f, comm, threads))
 
-        return _sweep(f, study, [("hubbard_u", hubbard_u), ("density", density)])
+        return _sweep(f, study, [("hubbard_u", hubbard_u), ("density", density)], len(self.shape))
 
     def continued_chi0(self, qx, qy, w, n_points=32, precision=256, full_output=False, method="pade"):
-        """chi0(q, w) continued from the Matsubara axis: chi0 at the bosonic
+        """chi0(q, w) continued from the Matsubara axis (square lattice): chi0 at the bosonic
         frequencies i nu_1 .. i nu_{n_points} (nu_m = 2 pi m/beta) summed in
         `precision` bits (53: double, 64: long double, more: MPFR, present
         when lindhard.MULTIPRECISION is true, a ValueError otherwise), fitted
@@ -692,6 +827,7 @@ class Model:
         Pick test raise ValueError.
         """
         f = "lindhard.Model.continued_chi0"
+        p = self._square(f)
         qx, qy = _real(f, "qx", qx), _real(f, "qy", qy)
         n_points = _int(f, "n_points", n_points)
         precision = _int(f, "precision", precision)
@@ -702,11 +838,11 @@ class Model:
         w = _array(f, "w", w, _np.complex128)
         if method == "pade":
             continued, exact, max_error, l1_error, count, violations, bits = _core.continued_chi0(
-                self._p, qx, qy, n_points, precision, w.reshape(-1)
+                p, qx, qy, n_points, precision, w.reshape(-1)
             )
         else:
             (continued, exact, max_error, l1_error, count, violations, bits, centre, radius, max_radius,
-             outside) = _core.nevanlinna_chi0(self._p, qx, qy, n_points, precision, w.reshape(-1))
+             outside) = _core.nevanlinna_chi0(p, qx, qy, n_points, precision, w.reshape(-1))
         continued = continued.reshape(w.shape)
         result = continued[()] if w.ndim == 0 else continued
         if not full_output:
@@ -730,13 +866,17 @@ class Model:
         return result, details
 
 
-def _sweep(function, study, arguments):
+def _model_on_band(band, beta, hubbard_u, chemical_potential):
+    return Model(band=band, beta=beta, hubbard_u=hubbard_u, chemical_potential=chemical_potential)
+
+
+def _sweep(function, study, arguments, components=2):
     """study(*values) for arguments [(name, value), ...], each value None, a
     real number or an array of them. Without arrays (0-d ones count as
     numbers) it returns what study does; otherwise the arrays broadcast
-    together and study runs once per element, its (value, (qx, qy)) gathered
-    into three float64 arrays of the broadcast shape, NaN where it returns
-    None."""
+    together and study runs once per element, its (value, q) gathered into
+    float64 arrays of the broadcast shape (the value and each of q's
+    `components`), NaN where it returns None."""
     values = []
     for name, value in arguments:
         if value is None or isinstance(value, _numbers.Real):
@@ -753,12 +893,15 @@ def _sweep(function, study, arguments):
         shapes = ", ".join(f"{name} {v.shape}" for name, v in swept)
         raise ValueError(f"{function}: shapes do not broadcast together: {shapes}") from None
     values = [_np.broadcast_to(v, shape) if isinstance(v, _np.ndarray) else v for v in values]
-    first, qx, qy = (_np.full(shape, _np.nan) for _ in range(3))
+    first = _np.full(shape, _np.nan)
+    q = [_np.full(shape, _np.nan) for _ in range(components)]
     for index in _np.ndindex(shape):
         found = study(*(float(v[index]) if isinstance(v, _np.ndarray) else v for v in values))
         if found is not None:
-            first[index], (qx[index], qy[index]) = found
-    return first, (qx, qy)
+            first[index] = found[0]
+            for axis, component in enumerate(found[1]):
+                q[axis][index] = component
+    return first, tuple(q)
 
 
 class Pade:
@@ -831,7 +974,9 @@ class Pade:
 def pade(z, u, precision=53):
     """The Pade continued fraction through the points (z[k], u[k]) (1-D, of one
     length >= 1, finite, the z distinct), computed in `precision` bits: 53 is
-    double, 64 long double, anything up to 4096 multiple precision (MPFR).
+    double, 64 long double, anything up to 4096 multiple precision (MPFR,
+    present when lindhard.MULTIPRECISION is true; without it more than 64
+    bits raise a ValueError that says how to build with it).
     Returns a callable lindhard.Pade. Raises lindhard.PadeBreakdown (a
     ValueError) when a coefficient comes out infinite or NaN at some level.
     """
@@ -943,10 +1088,11 @@ def nevanlinna(z, values, statistics="boson", precision_bits=128, errors=None):
     return interpolation
 
 
-if hasattr(_core, "PadeContinuation"):
-    __all__ += ["pade", "Pade", "nevanlinna", "Nevanlinna"]
+__all__ += ["pade", "Pade"]
+if hasattr(_core, "NevanlinnaContinuation"):
+    __all__ += ["nevanlinna", "Nevanlinna"]
 else:  # built without the multiprecision library (MPFR)
-    del pade, Pade, nevanlinna, Nevanlinna
+    del nevanlinna, Nevanlinna
 PadeBreakdown = _core.PadeBreakdown
 MULTIPRECISION = _core.MULTIPRECISION
 __all__ += ["PadeBreakdown", "MULTIPRECISION"]

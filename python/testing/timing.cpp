@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 
+#include <lindhard/model/band.hpp>
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/parametric.hpp>
 #include <lindhard/transforms/typed.hpp>
@@ -46,7 +47,8 @@ void bind_timing(py::module_& m) {
   m.def("time_grid", [](const ModelParameters& p, complex z, int threads, long repeats) {
     GridOptions options;
     options.threads = threads;
-    return seconds_per_call(repeats, [&] { keep(susceptibility_grid(p, std::span<const complex>(&z, 1), Response::bare, options)); });
+    const BandModel model = band_model(p);
+    return seconds_per_call(repeats, [&] { keep(susceptibility_grid(model, std::span<const complex>(&z, 1), Response::bare, options)); });
   });
 }
 

@@ -2,6 +2,8 @@
 here, and the square lattice's band given as its table against the square
 model itself."""
 
+import pickle
+
 import numpy as np
 import pytest
 
@@ -172,3 +174,54 @@ def test_the_default_parameters_are_the_square_lattices():
     table, square = lindhard.Model(band=np.zeros((2, 2))), lindhard.Model()
     for name in ("beta", "hubbard_u", "chemical_potential"):
         assert getattr(table, name) == getattr(square, name), name
+
+
+def test_the_square_lattices_own_table_gives_its_bits():
+    # m.band is the library's table of the square lattice: given back as a
+    # band, it is the same model, bit for bit, through every method.
+    square = lindhard.Model(lattice_size=10, beta=3.7, hubbard_u=1.3, next_hopping=0.27, energy_offset=0.125,
+                            chemical_potential=-0.61)
+    table = lindhard.Model(band=square.band, beta=3.7, hubbard_u=1.3, chemical_potential=-0.61)
+    assert square.shape == table.shape == (10, 10)
+    z = [0.0, 2j * np.pi / 3.7, -0.43 + 0.051j]
+    for name in ("chi0_grid", "chi_spin_grid", "chi_charge_grid"):
+        assert getattr(square, name)(z).tobytes() == getattr(table, name)(z).tobytes(), name
+    assert square.chi0_at((3, 7), 1.1j) == table.chi0_at((3, 7), 1.1j)
+    assert square.density() == table.density()
+    assert square.at_density(0.37).chemical_potential == table.at_density(0.37).chemical_potential
+    (u_a, q_a), (u_b, q_b) = square.leading_instability(beta=[2.0, 5.0]), table.leading_instability(beta=[2.0, 5.0])
+    assert u_a.tobytes() == u_b.tobytes() and all(a.tobytes() == b.tobytes() for a, b in zip(q_a, q_b))
+    assert square.ordering_temperature(density=0.43) == table.ordering_temperature(density=0.43)
+
+
+def test_a_table_has_the_methods_of_the_square_lattice():
+    e = simple_cubic((6, 4, 5))
+    m = lindhard.Model(band=e, beta=2.5, hubbard_u=4.0)
+    u_c, q = m.leading_instability(beta=np.array([1.5, 2.5]), density=0.5)
+    assert u_c.shape == (2,) and len(q) == 3 and all(c.shape == (2,) for c in q)
+    assert (u_c[1], (q[0][1], q[1][1], q[2][1])) == m.leading_instability(density=0.5)
+    t, q = m.ordering_temperature(hubbard_u=[3.0, 5.0])
+    assert len(q) == 3 and t[0] < t[1]
+    assert m.replace(beta=1.0).beta == 1.0 and m.replace(beta=1.0).band.tobytes() == m.band.tobytes()
+    assert pickle.loads(pickle.dumps(m)) == m
+    assert m.fermi_function(0.3) == pytest.approx(1 / (np.exp(2.5 * 0.3) + 1), rel=1e-15)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda m: m.chi0(0.1, 0.2, 1j),
+        lambda m: m.chi_spin(np.zeros(3), 0.2, 1j),
+        lambda m: m.chi_charge(0.1, 0.2, 0.0),
+        lambda m: m.band_energy(0.1, 0.2),
+        lambda m: m.green_function(0.1, 0.2, 1j),
+        lambda m: m.continued_chi0(0.1, 0.2, [0.5 + 0.1j], n_points=4, precision=53),
+    ],
+)
+def test_what_needs_the_closed_form_refuses_a_table_and_says_why(call):
+    m = lindhard.Model(band=np.zeros((4, 4)))
+    with pytest.raises(ValueError, match="closed form") as caught:
+        call(m)
+    assert "band table" in str(caught.value) and "chi0_at" in str(caught.value)
+    with pytest.raises(AttributeError, match="no lattice_size"):
+        m.lattice_size

@@ -166,6 +166,23 @@ def test_more_than_64_bits_needs_mpfr():
         with pytest.raises(ValueError) as caught:
             model.continued_chi0(np.pi, 0, 0.5 + 0.1j, n_points=4, precision=128)
         assert "128" in str(caught.value) and "MPFR" in str(caught.value)
+        assert "-DLINDHARD_MULTIPRECISION=ON" in str(caught.value)
+
+
+def test_pade_is_there_in_every_build():
+    # 53 and 64 bits are built in; more bits need MPFR, and without it the
+    # refusal names it and says how to build with it.
+    z = 1j * np.arange(1, 5)
+    u = 1 / (z - 0.6)
+    for bits in (53, 64):
+        assert abs(lindhard.pade(z, u, precision=bits)(0.3 + 0.1j) - 1 / (0.3 + 0.1j - 0.6)) < 1e-12
+    if lindhard.MULTIPRECISION:
+        assert lindhard.pade(z, u, precision=65).precision == 65
+    else:
+        with pytest.raises(ValueError) as caught:
+            lindhard.pade(z, u, precision=65)
+        message = str(caught.value)
+        assert "65" in message and "MPFR" in message and "-DLINDHARD_MULTIPRECISION=ON" in message
 
 
 ERRORS = {
@@ -191,9 +208,14 @@ ERRORS = {
         ValueError,
         ["tolerance = -1e-300 "],
     ),
-    "n_points 0": (lambda: lindhard.Model().continued_chi0(0, 0, 1j, n_points=0), ValueError, ["n_points", "0"]),
+    # In 53 bits, which every build has (the default, 256, needs MPFR).
+    "n_points 0": (
+        lambda: lindhard.Model().continued_chi0(0, 0, 1j, n_points=0, precision=53),
+        ValueError,
+        ["n_points", "0"],
+    ),
     "n_points 5000": (
-        lambda: lindhard.Model().continued_chi0(0, 0, 1j, n_points=5000),
+        lambda: lindhard.Model().continued_chi0(0, 0, 1j, n_points=5000, precision=53),
         ValueError,
         ["n_points", "5000"],
     ),
@@ -208,14 +230,8 @@ ERRORS = {
 }
 
 
-# The continuation's refusals are there in every build, the fraction's need MPFR.
-CONTINUATION_ERRORS = {"n_points 0", "n_points 5000", "continuation precision 20", "complex qx", "w not finite"}
-NEEDS_MPFR = set(ERRORS) - CONTINUATION_ERRORS
-
-
-@pytest.mark.parametrize(
-    "name", [pytest.param(name, marks=needs_mpfr) if name in NEEDS_MPFR else name for name in ERRORS]
-)
+# Every refusal is there in every build, with MPFR or without.
+@pytest.mark.parametrize("name", list(ERRORS))
 def test_refusal(name, capfd):
     call, exception, parts = ERRORS[name]
     with pytest.raises(exception) as caught:

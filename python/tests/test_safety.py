@@ -12,8 +12,8 @@ import lindhard
 from support import random_complex, same_bits
 
 TRANSFORMS = [
-    ("fft", lambda a: lindhard.fft(a, -1), (4, 16)),
-    ("fft2", lambda a: lindhard.fft2(a, 1), (8, 4)),
+    ("fft", lambda a: lindhard.fft(a, sign=-1), (4, 16)),
+    ("fft2", lambda a: lindhard.fft2(a, sign=1), (8, 4)),
     ("fourier_4", lambda a: lindhard.fourier_4(a, 1), (4,)),
     ("fourier_16", lambda a: lindhard.fourier_16(a, -1, True), (16,)),
     ("fourier_8x8", lambda a: lindhard.fourier_8x8(a, -1), (8, 8)),
@@ -42,7 +42,7 @@ def test_nothing_reaches_the_process_streams(capfd, rng):
     odd = np.array([np.nan, np.inf, -np.inf, 1e308, 5e-324, -0.0, 0.0, 1.0]) * (1 + 1j)
     for _, transform, shape in TRANSFORMS:
         transform(np.resize(odd, shape))
-    lindhard.fft(np.zeros((0, 8)), -1)
+    lindhard.fft(np.zeros((0, 8)), sign=-1)
     model = lindhard.Model(lattice_size=6, beta=40.0)
     model.green_function(0.0, 0.0, model.band_energy(0.0, 0.0))
     model.chi0(odd.real, 0.5, odd)
@@ -61,7 +61,7 @@ LONG_WORK = {
     "chi0 array": lambda: lindhard.Model(lattice_size=200).chi0(np.linspace(0, 3, 64), 0.5, 1j),
     "chi0 scalar": lambda: lindhard.Model(lattice_size=1500).chi0(0.5, 0.5, 1j),
     "instability": lambda: lindhard.Model(lattice_size=192).leading_instability(threads=1),
-    "fft batch": lambda: lindhard.fft(np.ones((64, 1 << 14)), -1),
+    "fft batch": lambda: lindhard.fft(np.ones((64, 1 << 14)), sign=-1),
 }
 if hasattr(lindhard, "pade"):
     LONG_WORK["continued chi0"] = lambda: lindhard.Model(lattice_size=16).continued_chi0(

@@ -1,7 +1,9 @@
 // lindhard-rpa --band FILE: a one-band table as a .npy file, through grid,
-// instability and ordering-temperature, printing the library's own values;
-// malformed files and the square lattice's options beside --band refused
-// with exit status 2 and one line naming the file and what is wrong.
+// instability and ordering-temperature, printing the library's own values,
+// and the square lattice's table through --band printing the rows of the
+// square lattice's options; malformed or missing files, pade (which needs the
+// closed form) and the square lattice's options beside --band refused with
+// exit status 2 and one line naming the file and what is wrong.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,6 +223,54 @@ TEST(CliBand, MalformedFilesAndSquareOptionsAreRefused) {
     EXPECT_NE(run.err.find("--band"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty());
   }
+  std::remove(good.c_str());
+}
+
+// The square lattice's table written to a file and given as --band is the
+// same model as -L, --hopping, --next-hopping, --energy-offset: every
+// subcommand's data rows are the same bytes (the header says which way the
+// model was given).
+TEST(CliBand, TheSquareLatticesTableGivesTheRowsOfItsOptions) {
+  lindhard::ModelParameters p;
+  p.lattice_size = 10;
+  p.next_hopping = -0.27;
+  p.energy_offset = 0.4;
+  const lindhard::Band square = lindhard::square_band(p);
+  const std::string path = write_file(
+      "square.npy", npy_bytes("{'descr': '<f8', 'fortran_order': False, 'shape': (10, 10), }",
+                              std::vector<double>(square.energies().begin(), square.energies().end())));
+  const std::string lattice = "-L 10 --next-hopping -0.27 --energy-offset 0.4";
+  for (const std::string subcommand :
+       {"grid --beta 3.1 -U 1.7 --matsubara 0,1 --omega 0.5", "instability --beta 3.1 --density 0.41",
+        "ordering-temperature -U 2,3.5 --density 0.43 --scan-points 4"}) {
+    SCOPED_TRACE(subcommand);
+    const CliRun by_options = run_cli(subcommand + " " + lattice);
+    const CliRun by_table = run_cli(subcommand + " --band " + path);
+    ASSERT_EQ(by_options.exit_code(), 0) << by_options.err;
+    ASSERT_EQ(by_table.exit_code(), 0) << by_table.err;
+    std::string columns_options, columns_table;
+    const auto rows = rows_of(by_table.out, &columns_table);
+    EXPECT_EQ(rows, rows_of(by_options.out, &columns_options));
+    EXPECT_EQ(columns_table, columns_options);
+    EXPECT_FALSE(rows.empty());
+    EXPECT_NE(by_table.out.find("# model: band=" + path + " shape=10x10 "), std::string::npos);
+  }
+  std::remove(path.c_str());
+}
+
+TEST(CliBand, EverySubcommandRefusesAMissingFileAndPadeATable) {
+  for (const char* subcommand : {"grid", "instability", "ordering-temperature", "pade"}) {
+    const CliRun run = run_cli(std::string(subcommand) + " --band no-such-file.npy");
+    EXPECT_EQ(run.exit_code(), 2) << subcommand;
+    EXPECT_TRUE(run.out.empty()) << subcommand;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_NE(run.err.find("--band"), std::string::npos) << run.err;
+  }
+  const std::string good = write_file("pade.npy", npy_bytes(cubic_dict, cubic_energies()));
+  const CliRun pade = run_cli("pade --band " + good);
+  EXPECT_EQ(pade.exit_code(), 2);
+  EXPECT_TRUE(pade.out.empty());
+  EXPECT_NE(pade.err.find("pade does not take --band"), std::string::npos) << pade.err;
   std::remove(good.c_str());
 }
 

@@ -153,9 +153,9 @@ TEST(CliGrid, PrintsTheLibrarysResponsesAtEveryQAndFrequency) {
 
     lindhard::GridOptions options;
     options.degenerate = c.degenerate;
-    const auto chi0 = lindhard::susceptibility_grid(c.parameters, c.frequencies, lindhard::Response::bare, options);
-    const auto spin = lindhard::susceptibility_grid(c.parameters, c.frequencies, lindhard::Response::spin, options);
-    const auto charge = lindhard::susceptibility_grid(c.parameters, c.frequencies, lindhard::Response::charge, options);
+    const auto chi0 = lindhard::susceptibility_grid(band_model(c.parameters), c.frequencies, lindhard::Response::bare, options);
+    const auto spin = lindhard::susceptibility_grid(band_model(c.parameters), c.frequencies, lindhard::Response::spin, options);
+    const auto charge = lindhard::susceptibility_grid(band_model(c.parameters), c.frequencies, lindhard::Response::charge, options);
     std::vector<complex> printed;
     std::vector<complex> scalar;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -191,8 +191,8 @@ TEST(CliGrid, DensitySetsTheChemicalPotential) {
   ASSERT_EQ(run.exit_code(), 0) << run.err;
   const Table table = parse(run.out);
   ModelParameters p{8, 3.0, 2.0, -1.0, -0.2, 3.0, 0.0};
-  p.chemical_potential = lindhard::chemical_potential_for_density(p, 0.3);
-  EXPECT_LE(std::abs(lindhard::density(p) - 0.3), 1e-12);
+  p.chemical_potential = lindhard::chemical_potential_for_density(band_model(p), 0.3);
+  EXPECT_LE(std::abs(lindhard::density(band_model(p)) - 0.3), 1e-12);
   ASSERT_GE(table.header_lines.size(), 3u);
   const std::string& model = table.header_lines[2];
   const auto at = model.find("chemical_potential=");
@@ -201,7 +201,7 @@ TEST(CliGrid, DensitySetsTheChemicalPotential) {
   const complex nu1(0.0, 2.0 * lindhard::PI / 3.0);
   lindhard::GridOptions options;
   options.degenerate = DegenerateTerms::limit;
-  const auto chi0 = lindhard::susceptibility_grid(p, std::span(&nu1, 1), lindhard::Response::bare, options);
+  const auto chi0 = lindhard::susceptibility_grid(band_model(p), std::span(&nu1, 1), lindhard::Response::bare, options);
   ASSERT_EQ(table.rows.size(), chi0.size());
   for (std::size_t r = 0; r < chi0.size(); ++r) {
     ASSERT_TRUE(same_value(table.value(r, "chi0"), chi0[r])) << r;
@@ -214,7 +214,7 @@ TEST(CliInstability, PrintsTheLeadingInstabilityAndItsCriticalU) {
   const Table table = parse(run.out);
   ASSERT_EQ(table.rows.size(), 1u);
   const ModelParameters p{10, 4.5, 2.5, -1.0, 0.0, 0.3, 0.0};
-  const auto found = lindhard::leading_instability(p);
+  const auto found = lindhard::leading_instability(band_model(p));
   EXPECT_EQ(table.number(0, "ix"), found.ix);
   EXPECT_EQ(table.number(0, "iy"), found.iy);
   EXPECT_TRUE(same_bits(table.number(0, "chi0_static"), found.static_susceptibility));
@@ -238,7 +238,7 @@ TEST(CliOrdering, OneRowPerInteractionWithTheCriterionMetAtTStar) {
   options.minimum_temperature = 0.05;
 
   ModelParameters p{8, 1.0, 2.5, -1.0, 0.0, 0.0, 0.0};
-  const auto found = lindhard::ordering_temperature(p, options);
+  const auto found = lindhard::ordering_temperature(band_model(p), options);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(table.rows[0].at("status"), "ordered");
   EXPECT_TRUE(same_bits(table.number(0, "temperature"), found->temperature));
@@ -248,7 +248,7 @@ TEST(CliOrdering, OneRowPerInteractionWithTheCriterionMetAtTStar) {
   EXPECT_NEAR(2.5 * chi.real(), 1.0, 1e-8);  // beta bisected to a relative 1e-10
 
   p.hubbard_u = 0.3;
-  EXPECT_FALSE(lindhard::ordering_temperature(p, options).has_value());
+  EXPECT_FALSE(lindhard::ordering_temperature(band_model(p), options).has_value());
   EXPECT_EQ(table.rows[1].at("status"), "none");
   EXPECT_EQ(table.rows[1].at("temperature"), "");
 }
@@ -263,14 +263,14 @@ TEST(CliOrdering, DensityIsHeldAtEveryTemperature) {
   ModelParameters p{12, 1.0, 3.2, -1.0, -0.2, 0.0, 0.0};
   lindhard::OrderingOptions options;
   options.fixed_density = 0.42;
-  const auto found = lindhard::ordering_temperature(p, options);
+  const auto found = lindhard::ordering_temperature(band_model(p), options);
   ASSERT_TRUE(found.has_value());
   ASSERT_EQ(table.rows[0].at("status"), "ordered");
   EXPECT_TRUE(same_bits(table.number(0, "temperature"), found->temperature));
   EXPECT_TRUE(same_bits(table.number(0, "chemical_potential"), found->chemical_potential));
   p.beta = table.number(0, "beta");
   p.chemical_potential = table.number(0, "chemical_potential");
-  EXPECT_LE(std::abs(lindhard::density(p) - 0.42), 1e-11);
+  EXPECT_LE(std::abs(lindhard::density(band_model(p)) - 0.42), 1e-11);
   const complex chi =
       lindhard::bare_susceptibility(p, table.number(0, "qx"), table.number(0, "qy"), 0.0, DegenerateTerms::limit);
   EXPECT_NEAR(3.2 * chi.real(), 1.0, 1e-8);
@@ -426,7 +426,7 @@ TEST(Cli, BadInputExitsTwoWithOneLineNamingTheOptionAndTheValue) {
     const char* arguments;
     std::vector<const char*> named;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"", {"subcommand"}},
       {"grid --bogus 3", {"--bogus"}},
       {"grid -L 0", {"--lattice-size", "0"}},
@@ -452,6 +452,10 @@ TEST(Cli, BadInputExitsTwoWithOneLineNamingTheOptionAndTheValue) {
       {"pade --method maxent", {"--method", "maxent"}},
       {"grid --output /nonexistent-folder/chi.csv", {"--output", "/nonexistent-folder/chi.csv"}},
   };
+#if !defined(LINDHARD_CLI_MULTIPRECISION)
+  // Without MPFR: more than 64 bits are refused, naming MPFR and how to build with it.
+  cases.push_back({"pade --precision 100", {"--precision", "100", "MPFR", "-DLINDHARD_MULTIPRECISION=ON"}});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     const CliRun run = run_cli(c.arguments);

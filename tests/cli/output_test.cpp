@@ -346,7 +346,7 @@ TEST(CliOutput, MarksTheStaticRowsPastTheInstability) {
   const lindhard::ModelParameters base{6, 4.0, 0.0, -1.0, -0.2, 0.0, 0.0};
   const complex zero(0.0, 0.0);
   lindhard::GridOptions options;
-  const auto chi0 = lindhard::susceptibility_grid(base, std::span(&zero, 1), lindhard::Response::bare, options);
+  const auto chi0 = lindhard::susceptibility_grid(band_model(base), std::span(&zero, 1), lindhard::Response::bare, options);
   double low = INFINITY, high = 0.0;
   for (const complex value : chi0) {
     low = std::min(low, value.real());

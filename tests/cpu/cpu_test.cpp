@@ -37,17 +37,17 @@ TEST(Cpu, AgreesWithTheKernelsFlags) {
   if (preload != nullptr && std::strstr(preload, "vgpreload") != nullptr) {
     GTEST_SKIP() << "under valgrind, whose virtual processor is not the kernel's";
   }
-  EXPECT_EQ(detail::cpu_features().avx2, flags.count("avx2") == 1);
-  EXPECT_EQ(detail::cpu_features().avx512f, flags.count("avx512f") == 1);
+  EXPECT_EQ(cpu_features().avx2, flags.count("avx2") == 1);
+  EXPECT_EQ(cpu_features().avx512f, flags.count("avx512f") == 1);
 }
 #else
 TEST(Cpu, FindsNoX86ExtensionElsewhere) {
-  EXPECT_FALSE(detail::cpu_features().avx2);
-  EXPECT_FALSE(detail::cpu_features().avx512f);
+  EXPECT_FALSE(cpu_features().avx2);
+  EXPECT_FALSE(cpu_features().avx512f);
 }
 #endif
 
-TEST(Cpu, ProbedOnce) { EXPECT_EQ(&detail::cpu_features(), &detail::cpu_features()); }
+TEST(Cpu, ProbedOnce) { EXPECT_EQ(&cpu_features(), &cpu_features()); }
 
 }  // namespace
 }  // namespace lindhard

@@ -49,8 +49,25 @@ long double nested_chi0(int size, long double beta) {
   return sum / (size * size);
 }
 
-TEST(Examples, UsageBlockPrintsTheSpinResponseAndTheLocalGreenFunction) {
+// README's program: at half filling q* = (pi, pi) and U_c = 1/chi0(Q, 0);
+// at 0.9 U_c the spin response there is ten times chi0; T* solves
+// U chi0(Q, 0; 1/T*) = 1, bracketed by the printed 5 decimals.
+TEST(Examples, UsageBlockPrintsTheInstabilityTheSpinResponseAndTheOrderingTemperature) {
   const std::string text = output_of(LINDHARD_SNIPPET_PROGRAM);
+  const long double chi0 = nested_chi0(32, 5);
+  EXPECT_NEAR(value_after(text, "q* = ("), double(pi), 1e-4);
+  EXPECT_NEAR(value_after(text, "q* = (3.1416, "), double(pi), 1e-4);
+  EXPECT_NEAR(value_after(text, "U_c = "), double(1 / chi0), 1e-6);
+  EXPECT_NEAR(value_after(text, "chi_s(q*, 0) = "), double(10 * chi0), 1e-6);
+  const long double u = 0.9L / chi0;
+  const long double t = value_after(text, "T* = ");
+  EXPECT_LT(u * nested_chi0(32, 1 / (t + 1e-5L)), 1) << t;
+  EXPECT_GT(u * nested_chi0(32, 1 / (t - 1e-5L)), 1) << t;
+}
+
+// The fixed-size interface's program (docs/api.md).
+TEST(Examples, FixedSizeBlockPrintsTheSpinResponseAndTheLocalGreenFunction) {
+  const std::string text = output_of(LINDHARD_FIXED_SIZE_PROGRAM);
   // The built-in model: 8 x 8, beta = 1, U = 2, e = -2(cos kx + cos ky) + 3.
   const auto band = [](int i, int j) { return -2 * (std::cos(pi * i / 4) + std::cos(pi * j / 4)) + 3; };
   const auto fermi = [](long double e) { return 1 / (std::exp(e) + 1); };

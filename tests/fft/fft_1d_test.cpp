@@ -335,13 +335,13 @@ TEST(FftStages, ConjugatingVariantsAreExactConjugates) {
       std::vector<double> plain = x;
       bit_reverse(n, offsets, plain.data());
       std::vector<double> conj = x;
-      detail::conj_bit_reverse(n, offsets, conj.data());
+      fft_internal::conj_bit_reverse(n, offsets, conj.data());
       EXPECT_TRUE(bits_equal(conj, conjugated(plain))) << "conj_bit_reverse";
 
       plain = x;
-      detail::butterfly_pass(n, plain.data(), tables.twiddle.data());
+      fft_internal::butterfly_pass(n, plain.data(), tables.twiddle.data());
       conj = x;
-      detail::conj_butterfly_pass(n, conj.data(), tables.twiddle.data());
+      fft_internal::conj_butterfly_pass(n, conj.data(), tables.twiddle.data());
       EXPECT_TRUE(bits_equal(conj, conjugated(plain))) << "conj_butterfly_pass";
     }
   }
@@ -356,9 +356,9 @@ TEST(FftStages, FirstStageIsTheMiddleStageWithSpanTwo) {
     Tables tables(n);
     make_twiddle_table(n / 4, tables.index.data(), tables.twiddle.data());
     std::vector<double> first = x;
-    detail::radix4_first_stage(n, first.data(), tables.twiddle.data());
+    fft_internal::radix4_first_stage(n, first.data(), tables.twiddle.data());
     std::vector<double> middle = x;
-    detail::radix4_middle_stage(n, 2, middle.data(), tables.twiddle.data());
+    fft_internal::radix4_middle_stage(n, 2, middle.data(), tables.twiddle.data());
     EXPECT_TRUE(bits_equal(first, middle));
   }
 }

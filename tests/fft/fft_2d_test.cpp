@@ -463,8 +463,8 @@ TEST(ComplexFft2dDetail, PermutationsReverseTheBitsOfBothIndices) {
         }
       }
       std::vector<int> offsets(static_cast<std::size_t>(1 << ((log2_of(table_length(n1, n2)) - 1) / 2)), -1);
-      detail::bit_reverse_each_row(n1, n2, offsets.data(), m.rows());
-      detail::bit_reverse_row_order(n1, n2, offsets.data(), m.rows());
+      fft_internal::bit_reverse_each_row(n1, n2, offsets.data(), m.rows());
+      fft_internal::bit_reverse_row_order(n1, n2, offsets.data(), m.rows());
       bool all_placed = true;
       for (int r = 0; r < n1 && all_placed; ++r) {
         for (int q = 0; q < values && all_placed; ++q) {

@@ -37,7 +37,7 @@
 namespace lindhard {
 namespace {
 
-using detail::FftPath;
+using fft_internal::FftPath;
 using test::bits_equal;
 using test::log2_of;
 using Tables = test::ExactTables;
@@ -51,14 +51,6 @@ bool quick_run() {
 #endif
   const char* env = std::getenv("LINDHARD_TEST_QUICK");
   return env != nullptr && env[0] != '\0' && env[0] != '0';
-}
-
-std::vector<FftPath> available_paths() {
-  std::vector<FftPath> paths;
-  for (FftPath p : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
-    if (detail::fft_path_available(p)) paths.push_back(p);
-  }
-  return paths;
 }
 
 std::vector<double> random_values(std::size_t count, std::uint64_t seed) {
@@ -75,22 +67,24 @@ std::vector<double> sparse_zeros(std::size_t count, std::uint64_t seed) {
 }
 
 std::string name(FftPath path, long long n, int sign, bool sparse) {
-  return std::string(detail::fft_path_name(path)) + " n=" + std::to_string(n) + " sign=" + std::to_string(sign) +
+  return std::string(fft_internal::fft_path_name(path)) + " n=" + std::to_string(n) + " sign=" + std::to_string(sign) +
          (sparse ? " sparse" : " random");
 }
 
 std::vector<double> plain_1d(std::vector<double> x, int sign) {
   Tables t(static_cast<int>(x.size()));
-  detail::complex_fft_via(FftPath::plain, static_cast<int>(x.size()), sign, x.data(), t.index.data(),
+  fft_internal::complex_fft_via(FftPath::plain, static_cast<int>(x.size()), sign, x.data(), t.index.data(),
                           t.twiddle.data());
   return x;
 }
 
 // Every length 2^1 ... 2^21 doubles (N up to 2^20 values), both signs, every
 // path and the public entry point; the tables left behind must agree too.
-TEST(FftPaths, OneDimensionalEqualsPlainFormBitForBit) {
+class FftPathsAgainstPlain : public test::OnEveryPath {};
+
+TEST_P(FftPathsAgainstPlain, OneDimensionalEqualsPlainFormBitForBit) {
   const int max_log2 = quick_run() ? 16 : 21;
-  const std::vector<FftPath> paths = available_paths();
+  const std::vector<FftPath> paths = {GetParam()};
   for (int bits = 1; bits <= max_log2; ++bits) {
     const int n = 1 << bits;
     for (const bool sparse : {false, true}) {
@@ -102,19 +96,19 @@ TEST(FftPaths, OneDimensionalEqualsPlainFormBitForBit) {
         Tables reference(n);
         {
           std::vector<double> scratch = x;
-          detail::complex_fft_via(FftPath::plain, n, sign, scratch.data(), reference.index.data(),
+          fft_internal::complex_fft_via(FftPath::plain, n, sign, scratch.data(), reference.index.data(),
                                   reference.twiddle.data());
         }
         for (const FftPath path : paths) {
           SCOPED_TRACE(name(path, n, sign, sparse));
           std::vector<double> y = x;
           Tables t(n);
-          detail::complex_fft_via(path, n, sign, y.data(), t.index.data(), t.twiddle.data());
+          fft_internal::complex_fft_via(path, n, sign, y.data(), t.index.data(), t.twiddle.data());
           ASSERT_TRUE(bits_equal(y, expected));
           EXPECT_EQ(t.index, reference.index);
           EXPECT_TRUE(bits_equal(t.twiddle, reference.twiddle));
         }
-        SCOPED_TRACE(name(detail::active_fft_path(), n, sign, sparse) + " via complex_fft");
+        SCOPED_TRACE(name(fft_internal::active_fft_path(), n, sign, sparse) + " via complex_fft");
         std::vector<double> y = x;
         Tables t(n);
         complex_fft(n, sign, y.data(), t.index.data(), t.twiddle.data());
@@ -125,9 +119,9 @@ TEST(FftPaths, OneDimensionalEqualsPlainFormBitForBit) {
 }
 
 // Tables built for a longer transform serve shorter ones on every path.
-TEST(FftPaths, SharedLongerTablesGiveTheSameBits) {
+TEST_P(FftPathsAgainstPlain, SharedLongerTablesGiveTheSameBits) {
   const int big = 1 << 12;
-  for (const FftPath path : available_paths()) {
+  for (const FftPath path : {GetParam()}) {
     Tables shared(big);
     make_twiddle_table(big / 4, shared.index.data(), shared.twiddle.data());
     for (int n = 4; n <= big; n *= 2) {
@@ -135,7 +129,7 @@ TEST(FftPaths, SharedLongerTablesGiveTheSameBits) {
         SCOPED_TRACE(name(path, n, sign, false));
         const std::vector<double> x = random_values(n, 77u + static_cast<std::uint64_t>(n));
         std::vector<double> y = x;
-        detail::complex_fft_via(path, n, sign, y.data(), shared.index.data(), shared.twiddle.data());
+        fft_internal::complex_fft_via(path, n, sign, y.data(), shared.index.data(), shared.twiddle.data());
         EXPECT_TRUE(bits_equal(y, plain_1d(x, sign)));
         EXPECT_EQ(shared.index[0], big / 4);
       }
@@ -176,14 +170,14 @@ std::vector<double> run_2d(std::vector<double> x, int n1, int n2, int sign, bool
   std::vector<double*> rows(static_cast<std::size_t>(n1));
   for (int r = 0; r < n1; ++r) rows[static_cast<std::size_t>(r)] = x.data() + static_cast<std::ptrdiff_t>(r) * n2;
   Tables t(std::max(2 * n1, n2));
-  detail::complex_fft_2d_via(plain ? FftPath::plain : path, n1, n2, sign, rows.data(), t.index.data(),
+  fft_internal::complex_fft_2d_via(plain ? FftPath::plain : path, n1, n2, sign, rows.data(), t.index.data(),
                              t.twiddle.data());
   if (index_out != nullptr) *index_out = t.index;
   return x;
 }
 
-TEST(FftPaths, TwoDimensionalEqualsPlainFormBitForBit) {
-  const std::vector<FftPath> paths = available_paths();
+TEST_P(FftPathsAgainstPlain, TwoDimensionalEqualsPlainFormBitForBit) {
+  const std::vector<FftPath> paths = {GetParam()};
   for (const Shape s : shapes_2d()) {
     const std::size_t count = static_cast<std::size_t>(s.n1) * static_cast<std::size_t>(s.n2);
     for (const bool sparse : {false, true}) {
@@ -194,7 +188,7 @@ TEST(FftPaths, TwoDimensionalEqualsPlainFormBitForBit) {
         std::vector<int> expected_index;
         const std::vector<double> expected = run_2d(x, s.n1, s.n2, sign, true, FftPath::plain, &expected_index);
         for (const FftPath path : paths) {
-          SCOPED_TRACE(std::string(detail::fft_path_name(path)) + " " + std::to_string(s.n1) + " x " +
+          SCOPED_TRACE(std::string(fft_internal::fft_path_name(path)) + " " + std::to_string(s.n1) + " x " +
                        std::to_string(s.n2) + " sign=" + std::to_string(sign) + (sparse ? " sparse" : " random"));
           std::vector<int> index;
           ASSERT_TRUE(bits_equal(run_2d(x, s.n1, s.n2, sign, false, path, &index), expected));
@@ -256,8 +250,8 @@ TEST(FftPaths, TwoDimensionalPublicEntryOnScatteredRows) {
 // block-1 butterfly (-z.re - z.im), so NaNs of both signs arise and meet, and
 // which one an addition returns follows its operand order, which the
 // compilers may swap; there only the places of the NaNs must agree.
-TEST(FftPaths, NanSignsAgreeWithThePlainForm) {
-  const std::vector<FftPath> paths = available_paths();
+TEST_P(FftPathsAgainstPlain, NanSignsAgreeWithThePlainForm) {
+  const std::vector<FftPath> paths = {GetParam()};
   std::mt19937_64 gen(2024);
   for (int bits = 1; bits <= 14; ++bits) {
     const int n = 1 << bits;
@@ -271,7 +265,7 @@ TEST(FftPaths, NanSignsAgreeWithThePlainForm) {
           SCOPED_TRACE(name(path, n, sign, false) + " NaN at " + std::to_string(at));
           std::vector<double> y = x;
           Tables t(n);
-          detail::complex_fft_via(path, n, sign, y.data(), t.index.data(), t.twiddle.data());
+          fft_internal::complex_fft_via(path, n, sign, y.data(), t.index.data(), t.twiddle.data());
           ASSERT_TRUE(bits_equal(y, expected));
         }
       }
@@ -286,7 +280,7 @@ TEST(FftPaths, NanSignsAgreeWithThePlainForm) {
         x[at] = std::numeric_limits<double>::quiet_NaN();
         const std::vector<double> expected = run_2d(x, s.n1, s.n2, sign, true, FftPath::plain);
         for (const FftPath path : paths) {
-          SCOPED_TRACE(std::string(detail::fft_path_name(path)) + " " + std::to_string(s.n1) + " x " +
+          SCOPED_TRACE(std::string(fft_internal::fft_path_name(path)) + " " + std::to_string(s.n1) + " x " +
                        std::to_string(s.n2) + " sign=" + std::to_string(sign) + " NaN at " + std::to_string(at));
           const std::vector<double> y = run_2d(x, s.n1, s.n2, sign, false, path);
           ASSERT_TRUE(sign > 0 ? bits_equal(y, expected) : equal_up_to_nan_signs(y, expected));
@@ -296,22 +290,24 @@ TEST(FftPaths, NanSignsAgreeWithThePlainForm) {
   }
 }
 
+LINDHARD_ON_EVERY_PATH(FftPathsAgainstPlain);
+
 TEST(FftPaths, PlainAndSse2AreAlwaysAvailable) {
-  EXPECT_TRUE(detail::fft_path_available(FftPath::plain));
-  EXPECT_TRUE(detail::fft_path_available(FftPath::sse2));
-  EXPECT_TRUE(detail::fft_path_available(detail::active_fft_path()));
+  EXPECT_TRUE(fft_internal::fft_path_available(FftPath::plain));
+  EXPECT_TRUE(fft_internal::fft_path_available(FftPath::sse2));
+  EXPECT_TRUE(fft_internal::fft_path_available(fft_internal::active_fft_path()));
 }
 
 // The wide paths are there exactly where the one processor probe finds their
 // instruction sets (never off x86-64), and one of them is taken when it is.
 TEST(FftPaths, WidePathsFollowTheProcessorProbe) {
-  const detail::CpuFeatures& cpu = detail::cpu_features();
-  EXPECT_EQ(detail::fft_path_available(FftPath::avx2), cpu.avx2);
-  EXPECT_EQ(detail::fft_path_available(FftPath::avx512), cpu.avx512f);
+  const CpuFeatures& cpu = cpu_features();
+  EXPECT_EQ(fft_internal::fft_path_available(FftPath::avx2), cpu.avx2);
+  EXPECT_EQ(fft_internal::fft_path_available(FftPath::avx512), cpu.avx512f);
 #if !defined(__x86_64__)
   EXPECT_FALSE(cpu.avx2 || cpu.avx512f);
 #endif
-  const FftPath active = detail::active_fft_path();
+  const FftPath active = fft_internal::active_fft_path();
   if (active != FftPath::plain) {
     EXPECT_EQ(active == FftPath::avx2 || active == FftPath::avx512, cpu.avx2);
   }

@@ -3,12 +3,42 @@
 // expose the sign of every cancellation.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <random>
+#include <string>
 #include <vector>
 
+#include <lindhard/fft/fft_detail.hpp>
+
 namespace lindhard::test {
+
+// A test run once per FFT path (TEST_P over GetParam(), the path), skipped
+// with the reason where this host cannot run the path: its processor lacks
+// the instruction set, or it is no x86-64 and the path is not built.
+class OnEveryPath : public ::testing::TestWithParam<fft_internal::FftPath> {
+ protected:
+  void SetUp() override {
+    if (!fft_internal::fft_path_available(GetParam())) {
+      GTEST_SKIP() << "the " << fft_internal::fft_path_name(GetParam())
+                   << " path is absent here: this processor (or this build's architecture) lacks its "
+                      "instruction set";
+    }
+  }
+};
+
+inline std::string path_name(const ::testing::TestParamInfo<fft_internal::FftPath>& info) {
+  return fft_internal::fft_path_name(info.param);
+}
+
+// The four paths, each a test of its own.
+#define LINDHARD_ON_EVERY_PATH(suite)                                                                      \
+  INSTANTIATE_TEST_SUITE_P(EveryPath, suite,                                                               \
+                           ::testing::Values(fft_internal::FftPath::plain, fft_internal::FftPath::sse2,    \
+                                             fft_internal::FftPath::avx2, fft_internal::FftPath::avx512),  \
+                           test::path_name)
 
 // log2 of a power of two.
 inline int log2_of(long long n) {

@@ -21,7 +21,7 @@
 namespace lindhard {
 namespace {
 
-using detail::FftPath;
+using fft_internal::FftPath;
 
 // Data and tables with a recognisable fill, big enough for any valid call
 // below; the test compares them bit for bit after the call.
@@ -58,15 +58,17 @@ void expect_refused(const std::function<void(Workspace&)>& call, const std::stri
 
 const int bad_lengths[] = {0, -1, -2, -8, 3, 6, 12, 24, 96, (1 << 30) + (1 << 29), INT_MAX, INT_MIN};
 
-TEST(FftLengths, ComplexFftRefusesEveryNonPowerOfTwoOnEveryPath) {
-  for (const FftPath path : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
-    if (!detail::fft_path_available(path)) continue;
+class FftLengthsOnPath : public test::OnEveryPath {};
+
+TEST_P(FftLengthsOnPath, ComplexFftRefusesEveryNonPowerOfTwo) {
+  {
+    const FftPath path = GetParam();
     for (const int n : bad_lengths) {
       for (const int sign : {1, -1}) {
-        SCOPED_TRACE(std::string(detail::fft_path_name(path)) + " n=" + std::to_string(n));
+        SCOPED_TRACE(std::string(fft_internal::fft_path_name(path)) + " n=" + std::to_string(n));
         expect_refused(
             [&](Workspace& w) {
-              detail::complex_fft_via(path, n, sign, w.data.data(), w.index.data(), w.twiddle.data());
+              fft_internal::complex_fft_via(path, n, sign, w.data.data(), w.index.data(), w.twiddle.data());
             },
             "complex_fft", n);
       }
@@ -92,7 +94,7 @@ TEST(FftLengths, TableBuilderAndPermutationRefuseOutsideTheirRanges) {
   expect_refused([](Workspace& w) { bit_reverse(1, w.index.data() + 2, w.data.data()); }, "bit_reverse", 1);
 }
 
-TEST(FftLengths, TwoDimensionalRefusesEitherBadExtent) {
+TEST_P(FftLengthsOnPath, TwoDimensionalRefusesEitherBadExtent) {
   struct Case {
     int n1, n2;
     const char* name;  // the extent the message must name
@@ -111,15 +113,15 @@ TEST(FftLengths, TwoDimensionalRefusesEitherBadExtent) {
                         {4, -16, "n2", -16},
                         {4, INT_MAX, "n2", INT_MAX},
                         {12, 12, "n1", 12}};
-  for (const FftPath path : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
-    if (!detail::fft_path_available(path)) continue;
+  {
+    const FftPath path = GetParam();
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(detail::fft_path_name(path)) + " " + std::to_string(c.n1) + " x " +
+      SCOPED_TRACE(std::string(fft_internal::fft_path_name(path)) + " " + std::to_string(c.n1) + " x " +
                    std::to_string(c.n2));
       expect_refused(
           [&](Workspace& w) {
             std::vector<double*> rows(16, w.data.data());
-            detail::complex_fft_2d_via(path, c.n1, c.n2, 1, rows.data(), w.index.data(), w.twiddle.data());
+            fft_internal::complex_fft_2d_via(path, c.n1, c.n2, 1, rows.data(), w.index.data(), w.twiddle.data());
           },
           "complex_fft_2d", c.value);
       Workspace w;
@@ -133,6 +135,8 @@ TEST(FftLengths, TwoDimensionalRefusesEitherBadExtent) {
     }
   }
 }
+
+LINDHARD_ON_EVERY_PATH(FftLengthsOnPath);
 
 // The degenerate lengths inside the contract keep their documented effect.
 TEST(FftLengths, DegenerateValidLengthsKeepTheirBehaviour) {

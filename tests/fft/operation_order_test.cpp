@@ -27,10 +27,12 @@
 #include <lindhard/fft/fft_2d_detail.hpp>
 #include <lindhard/fft/fft_detail.hpp>
 
+#include "fft_test_support.hpp"
+
 namespace lindhard {
 namespace {
 
-using detail::FftPath;
+using fft_internal::FftPath;
 
 // splitmix64: a fixed integer sequence, the same on every platform.
 class Generator {
@@ -126,11 +128,11 @@ std::uint64_t run(const Case& c, FftPath path) {
   const std::size_t count = static_cast<std::size_t>(std::max(c.n1, 1)) * static_cast<std::size_t>(c.n2);
   std::vector<double> x = input(count, c.kind, 1000u * static_cast<std::uint64_t>(c.n1) + count);
   if (c.n1 == 0) {
-    detail::complex_fft_via(path, c.n2, c.sign, x.data(), t.index.data(), t.twiddle.data());
+    fft_internal::complex_fft_via(path, c.n2, c.sign, x.data(), t.index.data(), t.twiddle.data());
   } else {
     std::vector<double*> rows(static_cast<std::size_t>(c.n1));
     for (int r = 0; r < c.n1; ++r) rows[static_cast<std::size_t>(r)] = x.data() + static_cast<std::ptrdiff_t>(r) * c.n2;
-    detail::complex_fft_2d_via(path, c.n1, c.n2, c.sign, rows.data(), t.index.data(), t.twiddle.data());
+    fft_internal::complex_fft_2d_via(path, c.n1, c.n2, c.sign, rows.data(), t.index.data(), t.twiddle.data());
   }
   EXPECT_EQ(t.index[0], max_n / 4) << "the marked tables were rebuilt";
   return hash_bits(x);
@@ -141,7 +143,10 @@ const std::uint64_t expected_hashes[] = {
 #include "operation_order_hashes.inc"
 };
 
-TEST(FftOperationOrder, EveryPathReproducesTheHashesOfThePlainForm) {
+class FftOperationOrder : public test::OnEveryPath {};
+
+TEST_P(FftOperationOrder, ThePathReproducesTheHashesOfThePlainForm) {
+  const FftPath path = GetParam();
   const std::vector<Case> list = cases();
   if (const char* env = std::getenv("LINDHARD_PRINT_ORDER_HASHES"); env != nullptr && env[0] == '1') {
     for (const Case& c : list) {
@@ -150,14 +155,13 @@ TEST(FftOperationOrder, EveryPathReproducesTheHashesOfThePlainForm) {
     }
   }
   ASSERT_EQ(list.size(), std::size(expected_hashes));
-  for (const FftPath path : {FftPath::plain, FftPath::sse2, FftPath::avx2, FftPath::avx512}) {
-    if (!detail::fft_path_available(path)) continue;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      SCOPED_TRACE(std::string(detail::fft_path_name(path)) + " " + name(list[i]));
-      EXPECT_EQ(run(list[i], path), expected_hashes[i]);
-    }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(std::string(fft_internal::fft_path_name(path)) + " " + name(list[i]));
+    EXPECT_EQ(run(list[i], path), expected_hashes[i]);
   }
 }
+
+LINDHARD_ON_EVERY_PATH(FftOperationOrder);
 
 }  // namespace
 }  // namespace lindhard

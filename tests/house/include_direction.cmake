@@ -9,7 +9,13 @@
 #   - a library file includes a quoted path (the library knows nothing outside
 #     lindhard/: not the programs, not Python),
 #   - a file in a module's folder is missing from its file list, or listed and
-#     absent.
+#     absent,
+#   - a file of one module, or of the tests of one (tests/<module>/), includes
+#     another module's internals (<lindhard/X/..._detail.hpp>) or names its
+#     internal namespace (X_internal): what another module needs is a public
+#     header with a contract,
+#   - a library file opens or names a namespace detail, which every module
+#     would share: a module's internals are in lindhard::<module>_internal.
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR NOT MODULES)
   message(FATAL_ERROR "usage: cmake -DROOT=... -DMODULES=... -P include_direction.cmake")
@@ -87,15 +93,71 @@ foreach(name ${names})
         fail("${where}: the library includes by its include root only")
       elseif(include MATCHES "<lindhard/([^/>]+)/([^>]+)>")
         set(target ${CMAKE_MATCH_1})
-        if(NOT EXISTS ${ROOT}/lindhard/${target}/${CMAKE_MATCH_2})
+        set(header ${CMAKE_MATCH_2})
+        if(NOT EXISTS ${ROOT}/lindhard/${target}/${header})
           fail("${where}: no such file in the tree")
         elseif(NOT target IN_LIST reach_${name})
           fail("${where}: module ${name} does not build on ${target}")
+        elseif(NOT target STREQUAL name AND header MATCHES "_detail\\.hpp$")
+          fail("${where}: the internals of module ${target}, private to it")
         endif()
+      elseif(include MATCHES "<lindhard/config\\.hpp>" AND EXISTS ${ROOT}/lindhard/config.hpp.in)
+        # Generated from lindhard/config.hpp.in into the build tree.
       elseif(include MATCHES "<lindhard/")
         fail("${where}: not a header of a module")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+# Internals stay in their module and its tests: no other module's detail
+# header, no other module's X_internal namespace.
+macro(check_privacy owner file label)
+  file(STRINGS ${file} detail_includes REGEX "^[ \t]*#[ \t]*include[ \t]*<lindhard/[^/>]+/[^>]*_detail\\.hpp>")
+  foreach(include ${detail_includes})
+    string(REGEX REPLACE ".*<lindhard/([^/>]+)/.*" "\\1" module "${include}")
+    if(NOT module STREQUAL "${owner}" AND "${label}" MATCHES "^tests/")
+      fail("${label}: ${include}: the internals of module ${module}, private to it and its tests")
+    endif()
+  endforeach()
+  if("${label}" MATCHES "^lindhard/")
+    file(STRINGS ${file} shared REGEX "(namespace[ \t]+(lindhard::)?detail([^A-Za-z0-9_]|$))|(^|[^A-Za-z0-9_:])detail::")
+    foreach(line ${shared})
+      fail("${label}: ${line}: one namespace detail for every module; internals go in lindhard::${owner}_internal")
+    endforeach()
+  endif()
+  file(STRINGS ${file} internal_lines REGEX "[A-Za-z0-9_]+_internal")
+  foreach(line ${internal_lines})
+    string(REGEX MATCHALL "[A-Za-z0-9_]+_internal" used "${line}")
+    foreach(namespace ${used})
+      string(REGEX REPLACE "_internal$" "" module ${namespace})
+      if(NOT module STREQUAL "${owner}" AND module IN_LIST names)
+        fail("${label}: names ${namespace}, the internals of module ${module}, private to it")
+      endif()
+    endforeach()
+  endforeach()
+endmacro()
+foreach(name ${names})
+  foreach(file ${files_${name}})
+    if(EXISTS ${ROOT}/lindhard/${name}/${file})
+      check_privacy(${name} ${ROOT}/lindhard/${name}/${file} "lindhard/${name}/${file}")
+    endif()
+  endforeach()
+endforeach()
+# tests/<module>/ are that module's tests; the other folders of tests/ (the
+# programs, the installed package, ...) belong to no module.
+file(GLOB test_folders LIST_DIRECTORIES true RELATIVE ${ROOT}/tests ${ROOT}/tests/*)
+foreach(folder ${test_folders})
+  if(NOT IS_DIRECTORY ${ROOT}/tests/${folder})
+    continue()
+  endif()
+  set(owner "")
+  if(folder IN_LIST names)
+    set(owner ${folder})
+  endif()
+  file(GLOB_RECURSE tests RELATIVE ${ROOT} ${ROOT}/tests/${folder}/*.hpp ${ROOT}/tests/${folder}/*.cpp)
+  foreach(file ${tests})
+    check_privacy("${owner}" ${ROOT}/${file} "${file}")
   endforeach()
 endforeach()
 

@@ -17,6 +17,8 @@ test ! -e "$work/prefix/include/lindhard/fft/fft_detail.hpp"
 # The original interface is installed under classic/, without its internals.
 test -e "$work/prefix/include/lindhard/classic/model.hpp"
 test ! -e "$work/prefix/include/lindhard/classic/sign_detail.hpp"
+# The generated <lindhard/config.hpp> beside them, with this version.
+grep -q "^#define LINDHARD_VERSION \"$version\"$" "$work/prefix/include/lindhard/config.hpp"
 grep -q '^BSD 3-Clause License' "$work/prefix/share/doc/lindhard/LICENSE"
 # The command line is installed when it was built (CLI11 found).
 if [[ -e $build/cli/lindhard-rpa ]]; then
@@ -49,7 +51,7 @@ if [[ -n $(find "$work/prefix" -name 'liblindhard_multiprecision.a') ]]; then
 #include <cstdio>
 int main() {
   const std::complex<double> z[] = {{0, 1}, {0, 2}, {0, 3}}, u[] = {{0.5, 0}, {0.2, 0}, {0.1, 0}};
-  const lindhard::PadeContinuation f(z, u, 200);
+  const lindhard::PadeContinuation f = lindhard::pade_continuation(z, u, 200);
   std::printf("%.6f\n", f({0, 1}).real());
 }
 CPP
@@ -70,6 +72,7 @@ CMAKE
   echo "multiprecision library consumed through CMake and pkg-config"
 fi
 grep -q '^ 1.00  1.00 1' "$work/cmake.out"
+head -n 1 "$work/cmake.out" | grep -q "^lindhard $version"
 echo "installed package consumed through CMake and pkg-config"
 
 if (($# >= 5)); then
@@ -80,7 +83,7 @@ import numpy as np
 import lindhard
 assert pathlib.Path(lindhard.__file__).resolve().parent == (pathlib.Path(sys.argv[1]) / "lindhard").resolve()
 a = np.arange(8) + 0.5j
-assert np.allclose(lindhard.fft(a, -1), np.fft.fft(a), rtol=0, atol=1e-13)
+assert np.allclose(lindhard.fft(a, sign=-1), np.fft.fft(a), rtol=0, atol=1e-13)
 assert isinstance(lindhard.Model().chi0(0.5, 1.0, 2j), complex)
 EOF
   )

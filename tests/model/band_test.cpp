@@ -116,7 +116,7 @@ ModelParameters lopsided_model(int size) {
 // The built-in band through the table route: the grid (every response, both
 // treatments of degenerate terms, static, Matsubara, real-axis and tiny
 // frequencies), its shares, the density and mu, with the bits of the
-// functions taking ModelParameters; and a table rebuilt by hand from
+// square lattice's constructor; and a table rebuilt by hand from
 // square_band's energies and scale is the same model.
 TEST(Band, BuiltInSquareBandHasTodaysBitsThroughTheTable) {
   for (const int size : {1, 2, 5, 8, 9, 12, 17}) {
@@ -129,21 +129,26 @@ TEST(Band, BuiltInSquareBandHasTodaysBitsThroughTheTable) {
                                   square.scale()),
                               p.beta, p.hubbard_u, p.chemical_potential};
       ASSERT_EQ(by_hand, band_model(p));
+      BandModel lattice = BandModel::square_lattice(size, p.hopping, p.next_hopping, p.energy_offset);
+      lattice.beta = p.beta;
+      lattice.hubbard_u = p.hubbard_u;
+      lattice.chemical_potential = p.chemical_potential;
+      ASSERT_EQ(by_hand, lattice);
       const std::vector<complex> z = {{0.0, 0.0}, {0.0, 2.0 * double(test::pi_ld) / p.beta}, {-0.43, 0.051}, {1e-80, 1e-80}};
       for (const auto degenerate : {DegenerateTerms::limit, DegenerateTerms::drop}) {
         for (const auto response : {Response::bare, Response::spin, Response::charge}) {
           GridOptions options;
           options.degenerate = degenerate;
           EXPECT_TRUE(test::bits_equal(as_doubles(susceptibility_grid(by_hand, z, response, options)),
-                                       as_doubles(susceptibility_grid(p, z, response, options))));
+                                       as_doubles(susceptibility_grid(lattice, z, response, options))));
         }
       }
-      EXPECT_EQ(grid_point_count(by_hand, 3), grid_point_count(p, 3));
+      EXPECT_EQ(grid_point_count(by_hand, 3), grid_point_count(lattice, 3));
       EXPECT_TRUE(test::bits_equal(as_doubles(susceptibility_grid_share(by_hand, z, GridShare{1, 3})),
-                                   as_doubles(susceptibility_grid_share(p, z, GridShare{1, 3}))));
-      EXPECT_TRUE(test::bits_equal(std::vector{density(by_hand)}, std::vector{density(p)}));
+                                   as_doubles(susceptibility_grid_share(lattice, z, GridShare{1, 3}))));
+      EXPECT_TRUE(test::bits_equal(std::vector{density(by_hand)}, std::vector{density(lattice)}));
       EXPECT_TRUE(test::bits_equal(std::vector{chemical_potential_for_density(by_hand, 0.37)},
-                                   std::vector{chemical_potential_for_density(p, 0.37)}));
+                                   std::vector{chemical_potential_for_density(lattice, 0.37)}));
     }
   }
 }

@@ -30,9 +30,9 @@ TEST(Filling, DensityMatchesOracleAndIsOneHalfAtParticleHoleSymmetry) {
       // eps(k + Q) = -eps(k) pairs f with 1 - f; an odd lattice has no Q on it
       // and is compared with the oracle only.
       if (size % 2 == 0) {
-        EXPECT_NEAR(density(p), 0.5, 1e-15) << size << " " << beta;
+        EXPECT_NEAR(density(band_model(p)), 0.5, 1e-15) << size << " " << beta;
       }
-      EXPECT_NEAR(density(p), static_cast<double>(density_ld(p)), 1e-15) << size << " " << beta;
+      EXPECT_NEAR(density(band_model(p)), static_cast<double>(density_ld(p)), 1e-15) << size << " " << beta;
     }
   }
 }
@@ -47,36 +47,39 @@ TEST(Filling, ChemicalPotentialRoundTrip) {
         p.next_hopping = next_hopping;
         p.chemical_potential = 17.0;  // ignored
         SCOPED_TRACE("n " + std::to_string(target) + " beta " + std::to_string(beta));
-        const ModelParameters solved = at_density(p, target);
+        ModelParameters solved = p;
+        solved.chemical_potential = at_density(band_model(p), target).chemical_potential;
         EXPECT_NEAR(static_cast<double>(density_ld(solved)), target, 1.5e-12);
-        EXPECT_EQ(solved.chemical_potential, chemical_potential_for_density(p, target));
+        EXPECT_EQ(solved.chemical_potential, chemical_potential_for_density(band_model(p), target));
       }
     }
   }
   // Half filling of the nested band sits at mu = offset.
   ModelParameters p;
   p.beta = 2.0;
-  EXPECT_NEAR(chemical_potential_for_density(p, 0.5), p.energy_offset, 1e-10);
+  EXPECT_NEAR(chemical_potential_for_density(band_model(p), 0.5), p.energy_offset, 1e-10);
 }
 
 TEST(Filling, RejectsDensitiesOutsideTheOpenUnitInterval) {
   for (const double target : {0.0, 1.0, -0.2, 1.5, std::numeric_limits<double>::quiet_NaN()}) {
     try {
-      (void)chemical_potential_for_density(ModelParameters{}, target);
+      (void)chemical_potential_for_density(BandModel::square_lattice(8), target);
       ADD_FAILURE() << target;
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find("density"), std::string::npos) << e.what();
     }
   }
-  ModelParameters p;
-  p.lattice_size = 0;
-  EXPECT_THROW((void)density(p), std::invalid_argument);
+  EXPECT_THROW((void)BandModel::square_lattice(0), std::invalid_argument);
+  BandModel hot = BandModel::square_lattice(4);
+  hot.beta = 0.0;
+  EXPECT_THROW((void)density(hot), std::invalid_argument);
+  EXPECT_THROW((void)chemical_potential_for_density(hot, 0.3), std::invalid_argument);
   // At very low temperature on a small lattice the density is a staircase in
   // mu: a target between two steps is reported, not approximated.
   ModelParameters cold;
   cold.lattice_size = 2;
   cold.beta = 1e6;
-  EXPECT_THROW((void)chemical_potential_for_density(cold, 0.3), std::invalid_argument);
+  EXPECT_THROW((void)chemical_potential_for_density(band_model(cold), 0.3), std::invalid_argument);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(GridSymmetry, PartnersAreEqualBitForBitAtEveryThreadCount) {
       GridOptions options;
       options.degenerate = degenerate;
       options.threads = 1;
-      const auto reference = susceptibility_grid(p, z, Response::bare, options);
+      const auto reference = susceptibility_grid(band_model(p), z, Response::bare, options);
       for (std::size_t f = 0; f < z.size(); ++f) {
         for (int i = 0; i < size; ++i) {
           for (int j = 0; j < size; ++j) {
@@ -75,7 +75,7 @@ TEST(GridSymmetry, PartnersAreEqualBitForBitAtEveryThreadCount) {
       }
       for (const int threads : {2, 3, 5}) {
         options.threads = threads;
-        EXPECT_TRUE(test::bits_equal(as_doubles(susceptibility_grid(p, z, Response::bare, options)),
+        EXPECT_TRUE(test::bits_equal(as_doubles(susceptibility_grid(band_model(p), z, Response::bare, options)),
                                      as_doubles(reference)))
             << threads << " threads";
       }
@@ -90,7 +90,7 @@ TEST(GridSymmetry, EveryQMeetsTheBoundAgainstTheLongDoubleSum) {
   for (const int size : {7, 10}) {
     const ModelParameters p = lopsided_model(size);
     const std::vector<complex> z = {{0.0, 2.0 * PI / p.beta}, {0.38, 0.29}};
-    const auto grid = susceptibility_grid(p, z);
+    const auto grid = susceptibility_grid(band_model(p), z);
     const double band_scale = 4.0 * std::abs(p.hopping) + 4.0 * std::abs(p.next_hopping) +
                               std::abs(p.energy_offset) + std::abs(p.chemical_potential);
     for (std::size_t f = 0; f < z.size(); ++f) {
@@ -115,11 +115,11 @@ TEST(GridSymmetry, SharesAssembleToTheSameGrid) {
   for (const int size : {9, 12}) {
     const ModelParameters p = lopsided_model(size);
     const std::vector<complex> z = {{0.0, 0.0}, {0.0, 2.0 * PI / p.beta}};
-    const std::size_t count = grid_point_count(p, z.size());
+    const std::size_t count = grid_point_count(band_model(p), z.size());
     const std::size_t folded = size / 2 + 1;
     EXPECT_EQ(count, z.size() * folded * (folded + 1) / 2) << "L " << size;
     for (const auto response : {Response::bare, Response::spin, Response::charge}) {
-      const auto whole = susceptibility_grid(p, z, response);
+      const auto whole = susceptibility_grid(band_model(p), z, response);
       for (const std::size_t parts : {1, 2, 3, 7}) {
         std::vector<complex> points(count);
         for (std::size_t part = 0; part < parts; ++part) {
@@ -130,12 +130,12 @@ TEST(GridSymmetry, SharesAssembleToTheSameGrid) {
             EXPECT_EQ(total, z.size() * size);
             last = done;
           };
-          const auto share = susceptibility_grid_share(p, z, GridShare{part, parts}, options);
+          const auto share = susceptibility_grid_share(band_model(p), z, GridShare{part, parts}, options);
           EXPECT_EQ(last, z.size() * size);
           ASSERT_EQ(share.size(), (count - part + parts - 1) / parts);
           for (std::size_t m = 0; m < share.size(); ++m) points[part + m * parts] = share[m];
         }
-        EXPECT_TRUE(test::bits_equal(as_doubles(assemble_grid(p, points, response)), as_doubles(whole)))
+        EXPECT_TRUE(test::bits_equal(as_doubles(assemble_grid(band_model(p), points, response)), as_doubles(whole)))
             << "L " << size << ", " << parts << " parts";
       }
     }
@@ -147,7 +147,7 @@ TEST(GridSymmetry, SharesRejectWhatDoesNotExist) {
   const complex z{0.0, 1.0};
   for (const GridShare share : {GridShare{0, 0}, GridShare{3, 3}}) {
     try {
-      (void)susceptibility_grid_share(p, std::span(&z, 1), share);
+      (void)susceptibility_grid_share(band_model(p), std::span(&z, 1), share);
       ADD_FAILURE() << "no exception for part " << share.part << " of " << share.parts;
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find("lindhard::susceptibility_grid_share: share " +
@@ -156,8 +156,8 @@ TEST(GridSymmetry, SharesRejectWhatDoesNotExist) {
           << e.what();
     }
   }
-  const std::vector<complex> too_few(grid_point_count(p, 1) - 1);
-  EXPECT_THROW((void)assemble_grid(p, too_few), std::invalid_argument);
+  const std::vector<complex> too_few(grid_point_count(band_model(p), 1) - 1);
+  EXPECT_THROW((void)assemble_grid(band_model(p), too_few), std::invalid_argument);
 }
 
 }  // namespace

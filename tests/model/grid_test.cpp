@@ -43,17 +43,18 @@ ModelParameters sample_model(int size) {
 TEST(Grid, BandTableIsExactlySymmetric) {
   for (const int size : {1, 2, 5, 6, 8, 12, 15}) {
     const ModelParameters p = sample_model(size);
-    const BandTable band = tabulate_band(p);
+    const BandTable band = tabulate_band(band_model(p));
+    const std::vector<double> cosines = model_internal::lattice_cosines(size);
     SCOPED_TRACE("L " + std::to_string(size));
     for (int i = 0; i < size; ++i) {
       const int mi = (size - i) % size;
-      EXPECT_EQ(band.cosines[i], band.cosines[mi]);
+      EXPECT_EQ(cosines[i], cosines[mi]);
       if (size % 2 == 0) {
-        EXPECT_EQ(band.cosines[(i + size / 2) % size], -band.cosines[i]);
+        EXPECT_EQ(cosines[(i + size / 2) % size], -cosines[i]);
       }
       // One rounding from long double; 8 eps leaves room for valgrind, which
       // evaluates long double at double precision.
-      EXPECT_NEAR(band.cosines[i], std::cos(2.0L * test::pi_ld * i / size), 8 * eps);
+      EXPECT_NEAR(cosines[i], std::cos(2.0L * test::pi_ld * i / size), 8 * eps);
       for (int j = 0; j < size; ++j) {
         const int mj = (size - j) % size;
         const double e = band.energies[i * size + j];
@@ -64,7 +65,7 @@ TEST(Grid, BandTableIsExactlySymmetric) {
     }
   }
   // A quarter turn lands exactly on a zero of cos.
-  EXPECT_EQ(tabulate_band(sample_model(8)).cosines[2], 0.0);
+  EXPECT_EQ(model_internal::lattice_cosines(8)[2], 0.0);
 }
 
 // Frequency-first layout, all three channels, against the scalar functions.
@@ -75,9 +76,9 @@ TEST(Grid, AgreesWithScalarFunctionsInTheStatedLayout) {
   for (const int size : {5, 8, 12}) {
     const ModelParameters p = sample_model(size);
     const std::vector<complex> z = {{0.0, 2.0 * PI / p.beta}, {0.35, 1.3}};
-    const auto bare = susceptibility_grid(p, z, Response::bare);
-    const auto spin = susceptibility_grid(p, z, Response::spin);
-    const auto charge = susceptibility_grid(p, z, Response::charge);
+    const auto bare = susceptibility_grid(band_model(p), z, Response::bare);
+    const auto spin = susceptibility_grid(band_model(p), z, Response::spin);
+    const auto charge = susceptibility_grid(band_model(p), z, Response::charge);
     ASSERT_EQ(bare.size(), z.size() * size * size);
     const double step = 2.0 * PI / size;
     double scale = 0;
@@ -107,15 +108,15 @@ TEST(Grid, VectorPathEqualsPlainPathBitForBit) {
   std::uniform_real_distribution<double> part(-3.0, 3.0);
   for (const int size : {1, 2, 3, 4, 5, 7, 8, 9, 13}) {
     const ModelParameters p = sample_model(size);
-    const detail::GridTable table = detail::lay_out(tabulate_band(p));
+    const model_internal::GridTable table = model_internal::lay_out(tabulate_band(band_model(p)));
     std::vector<complex> z = {{0.0, 2.0 * PI / p.beta}, {0.0, -1e-12}, {1e300, 1e-300}, {0.0, std::nan("")}};
     for (int k = 0; k < 4; ++k) z.emplace_back(part(rng), part(rng));
     for (const complex w : z) {
       for (int a = 0; a < size; ++a) {
         for (int b = 0; b < size; ++b) {
-          const complex plain = detail::plain_grid_point(table, a, b, w, DegenerateTerms::drop, p.beta, 0.0);
-          const complex vector = detail::vector_grid_point(table, a, b, w);
-          const complex baseline = detail::baseline_grid_point(table, a, b, w);
+          const complex plain = model_internal::plain_grid_point(table, a, b, w, DegenerateTerms::drop, p.beta, 0.0);
+          const complex vector = model_internal::vector_grid_point(table, a, b, w);
+          const complex baseline = model_internal::baseline_grid_point(table, a, b, w);
           ASSERT_EQ(std::memcmp(&plain, &vector, sizeof plain), 0)
               << "L " << size << " q (" << a << "," << b << ") z " << w << ": " << plain << " vs " << vector;
           ASSERT_EQ(std::memcmp(&plain, &baseline, sizeof plain), 0)
@@ -133,10 +134,10 @@ TEST(Grid, IdenticalBitForBitWhateverTheThreadCount) {
     GridOptions options;
     options.degenerate = degenerate;
     options.threads = 1;
-    const auto reference = susceptibility_grid(p, z, Response::spin, options);
+    const auto reference = susceptibility_grid(band_model(p), z, Response::spin, options);
     for (const int threads : {2, 3, 7, 0}) {
       options.threads = threads;
-      EXPECT_TRUE(bits_equal(as_doubles(susceptibility_grid(p, z, Response::spin, options)), as_doubles(reference)))
+      EXPECT_TRUE(bits_equal(as_doubles(susceptibility_grid(band_model(p), z, Response::spin, options)), as_doubles(reference)))
           << threads << " threads";
     }
   }
@@ -152,7 +153,7 @@ TEST(Grid, SymmetricUnderQToMinusQ) {
     for (const auto degenerate : {DegenerateTerms::drop, DegenerateTerms::limit}) {
       GridOptions options;
       options.degenerate = degenerate;
-      const auto grid = susceptibility_grid(p, z, Response::bare, options);
+      const auto grid = susceptibility_grid(band_model(p), z, Response::bare, options);
       double scale = 0;
       for (const auto& v : grid) scale = std::max(scale, std::abs(v));
       for (std::size_t f = 0; f < z.size(); ++f) {
@@ -181,7 +182,7 @@ TEST(Grid, ProgressCountsRowsAndMayAbandonTheWork) {
     EXPECT_EQ(total, 18u);
     seen.push_back(done);
   };
-  (void)susceptibility_grid(p, z, Response::bare, options);
+  (void)susceptibility_grid(band_model(p), z, Response::bare, options);
   ASSERT_EQ(seen.size(), 18u);
   for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_EQ(seen[k], k + 1);
 
@@ -190,20 +191,20 @@ TEST(Grid, ProgressCountsRowsAndMayAbandonTheWork) {
     ++calls;
     if (done == 4) throw std::runtime_error("stop");
   };
-  EXPECT_THROW((void)susceptibility_grid(p, z, Response::bare, options), std::runtime_error);
+  EXPECT_THROW((void)susceptibility_grid(band_model(p), z, Response::bare, options), std::runtime_error);
   EXPECT_EQ(calls.load(), 4);
 }
 
 TEST(Grid, RejectsInvalidInput) {
-  ModelParameters p;
-  p.beta = -2.0;
+  BandModel m = BandModel::square_lattice(8);
+  m.beta = -2.0;
   const complex z{0.0, 1.0};
-  EXPECT_THROW((void)susceptibility_grid(p, std::span(&z, 1)), std::invalid_argument);
+  EXPECT_THROW((void)susceptibility_grid(m, std::span(&z, 1)), std::invalid_argument);
   GridOptions options;
   options.threads = -1;
-  EXPECT_THROW((void)susceptibility_grid(ModelParameters{}, std::span(&z, 1), Response::bare, options),
+  EXPECT_THROW((void)susceptibility_grid(BandModel::square_lattice(8), std::span(&z, 1), Response::bare, options),
                std::invalid_argument);
-  EXPECT_TRUE(susceptibility_grid(ModelParameters{}, std::span<const complex>{}).empty());
+  EXPECT_TRUE(susceptibility_grid(BandModel::square_lattice(8), std::span<const complex>{}).empty());
 }
 
 // The grid's momenta are 2 pi i/L to rounding (L = 12 has no exact step), and
@@ -229,19 +230,18 @@ TEST(Grid, MomentaAreTwoPiIOverL) {
   }
 }
 
-// 100 frequencies on the largest lattice are 1.7 TB of results: refused at
-// once, with the size, instead of computing for hours towards an allocation
-// that cannot succeed.
+// 100000 frequencies at L = 4096 are 24 TiB of results: refused at once, with
+// the size, instead of computing for hours towards an allocation that cannot
+// succeed.
 TEST(Grid, RefusesAResultLargerThanMemoryBeforeItStarts) {
-  ModelParameters p;
-  p.lattice_size = MAX_LATTICE_SIZE;
-  const std::vector<complex> z(100, complex(0.0, 1.0));
+  const BandModel m = BandModel::square_lattice(4096);
+  const std::vector<complex> z(100000, complex(0.0, 1.0));
   try {
-    (void)susceptibility_grid(p, z);
+    (void)susceptibility_grid(m, z);
     FAIL() << "no exception";
   } catch (const ResultTooLarge& e) {
     const std::string message = e.what();
-    EXPECT_NE(message.find("100 frequencies x 32768^2 momenta need 1.56 TiB"), std::string::npos) << message;
+    EXPECT_NE(message.find("100000 frequencies x 4096^2 momenta need 24.4 TiB"), std::string::npos) << message;
     const std::bad_alloc& as_bad_alloc = e;
     EXPECT_STREQ(as_bad_alloc.what(), e.what());
   }

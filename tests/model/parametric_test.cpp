@@ -89,7 +89,7 @@ TEST(ParametricModel, HalfFillingNestingClosedForm) {
       const complex zero{0.0, 0.0};
       GridOptions options;
       options.degenerate = DegenerateTerms::limit;
-      const auto grid = susceptibility_grid(p, std::span(&zero, 1), Response::bare, options);
+      const auto grid = susceptibility_grid(band_model(p), std::span(&zero, 1), Response::bare, options);
       const complex at_q = grid[(size / 2) * size + size / 2];
       EXPECT_TRUE(test::near_in_eps(at_q, std::complex<long double>(expected), 32));
       EXPECT_EQ(at_q.imag(), 0.0);
@@ -127,7 +127,7 @@ TEST(ParametricModel, DefaultsGiveTheStaticLimit) {
   EXPECT_TRUE(test::near_in_eps(chi0, std::complex<long double>(expected), 256));
   EXPECT_GT(chi0.real(), 0.18);
   EXPECT_TRUE(same_bits(chi0, bare_susceptibility(p, 0.0, 0.0, zero, DegenerateTerms::limit)));
-  const auto grid = susceptibility_grid(p, std::span(&zero, 1), Response::bare);
+  const auto grid = susceptibility_grid(band_model(p), std::span(&zero, 1), Response::bare);
   EXPECT_TRUE(test::near_in_eps(grid[0], std::complex<long double>(expected), 256));
 
   const ModelParameters below = half_filling(32, 5.0);  // T = 0.2 < T* = 0.2056 at U = 2
@@ -148,7 +148,7 @@ TEST(ParametricModel, HighTemperatureLimitIsBetaOverFour) {
   const complex zero{0.0, 0.0};
   GridOptions options;
   options.degenerate = DegenerateTerms::limit;
-  for (const auto& value : susceptibility_grid(p, std::span(&zero, 1), Response::bare, options)) {
+  for (const auto& value : susceptibility_grid(band_model(p), std::span(&zero, 1), Response::bare, options)) {
     // f(e) = 1/2 - beta e/4 + O(beta^3 e^3): relative deviation ~ (beta W)^2/12
     // with W ~ 5.2 here. (Much smaller beta only trades it for the cancellation
     // in f(a) - f(b), of relative size eps/beta.)

@@ -12,7 +12,7 @@
 #include <lindhard/multiprecision/continued_response.hpp>
 #include <lindhard/multiprecision/multiprecision.hpp>
 #include <lindhard/studies/continued_response.hpp>
-#include <lindhard/studies/continued_response_detail.hpp>
+#include <lindhard/studies/continued_response_definition.hpp>
 
 #include "studies/continuation_support.hpp"
 
@@ -96,7 +96,7 @@ TEST(NevanlinnaChi0, RpaSpinResponseBelowTheInstabilityLiesInTheDisk) {
       using C = std::complex<R>;
       const R pi_r = R::pi();
       const R epsilon = epsilon_like(pi_r);
-      const auto [chi_static, static_error] = detail::static_chi0_nondegenerate<R>(p, pi_r, R(qx), R(qy), epsilon);
+      const auto [chi_static, static_error] = studies_internal::static_chi0_nondegenerate<R>(p, pi_r, R(qx), R(qy), epsilon);
       const double u = 0.7 / chi_static.to_double();
       std::vector<C> points{C(R(0), R(0))}, values;
       std::vector<R> errors;
@@ -112,7 +112,7 @@ TEST(NevanlinnaChi0, RpaSpinResponseBelowTheInstabilityLiesInTheDisk) {
         const R nu = R(2) * pi_r * R(m) / R(beta);
         points.emplace_back(R(0), nu);
         spin(lattice_susceptibility<R>(p, pi_r, R(qx), R(qy), points.back(), DegenerateTerms::drop, epsilon),
-             R(detail::lattice_sum_error(p, nu.to_double(), epsilon.to_double())));
+             R(studies_internal::lattice_sum_error(p, nu.to_double(), epsilon.to_double())));
       }
       const NevanlinnaInterpolation<R> f(points, values, errors, NevanlinnaStatistics::boson);
       using ld = long double;
@@ -122,7 +122,7 @@ TEST(NevanlinnaChi0, RpaSpinResponseBelowTheInstabilityLiesInTheDisk) {
         const auto exact = rpa_spin_at<ld>(u, chi0);
         const WeylDisk<R> disk = f.disk(C(R(w.real()), R(w.imag())));
         const complex centre(disk.centre.real().to_double(), disk.centre.imag().to_double());
-        const double slack = 4 * detail::lattice_sum_error(p, w.imag(), std::numeric_limits<ld>::epsilon()) /
+        const double slack = 4 * studies_internal::lattice_sum_error(p, w.imag(), std::numeric_limits<ld>::epsilon()) /
                                  std::norm(std::complex<double>(1.0 - u * static_cast<double>(chi0.real()),
                                                                 -u * static_cast<double>(chi0.imag()))) +
                              1e-15 * std::abs(centre);

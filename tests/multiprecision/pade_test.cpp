@@ -128,7 +128,7 @@ TEST(PadeContinuation, DoubleAndLongDoublePrecisionsAreThoseInstances) {
     u.push_back(1.0 / (z.back() - 0.6) - 0.4 / (z.back() + 2.385));
   }
   const PadeFraction<double> plain(z, u);
-  const PadeContinuation at53(z, u, 53);
+  const PadeContinuation at53 = pade_continuation(z, u, 53);
   const complex w(0.9, 0.05);
   const complex a = at53(w), b = plain(w);
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
@@ -136,12 +136,12 @@ TEST(PadeContinuation, DoubleAndLongDoublePrecisionsAreThoseInstances) {
 
   std::vector<std::complex<long double>> zl(z.begin(), z.end()), ul(u.begin(), u.end());
   const PadeFraction<long double> extended(zl, ul);
-  const PadeContinuation at64(z, u, 64);
+  const PadeContinuation at64 = pade_continuation(z, u, 64);
   const auto e = extended(std::complex<long double>(w));
   EXPECT_EQ(at64(w), complex(static_cast<double>(e.real()), static_cast<double>(e.imag())));
 
   // More bits than double: the text of a coefficient reads back exactly.
-  const PadeContinuation at160(z, u, 160);
+  const PadeContinuation at160 = pade_continuation(z, u, 160);
   EXPECT_EQ(at160.precision(), 160);
   const std::string text = at160.coefficient_text(3);
   const auto space = text.find(' ');
@@ -156,7 +156,7 @@ TEST(PadeContinuation, DoubleAndLongDoublePrecisionsAreThoseInstances) {
   // Poles: four points of a [1/2] function give its two, to the ~1e-15 that
   // the double data carry whatever the working precision.
   const std::span<const complex> z4(z.data(), 4), u4(u.data(), 4);
-  const PadeContinuation four(z4, u4, 160);
+  const PadeContinuation four = pade_continuation(z4, u4, 160);
   const auto p = four.poles();
   const auto r = four.residues();
   ASSERT_EQ(p.size(), 2u);
@@ -179,7 +179,7 @@ TEST(PadeContinuation, RejectsPrecisionOutOfRangeAndBadInput) {
   for (const int bits : {-1, 0, 52, 4097}) {
     SCOPED_TRACE(bits);
     try {
-      const PadeContinuation f(z, u, bits);
+      const PadeContinuation f = pade_continuation(z, u, bits);
       ADD_FAILURE() << "no exception";
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find("precision " + std::to_string(bits)), std::string::npos) << e.what();
@@ -187,12 +187,12 @@ TEST(PadeContinuation, RejectsPrecisionOutOfRangeAndBadInput) {
   }
   for (const int bits : {53, 64, 200}) {
     SCOPED_TRACE(bits);
-    EXPECT_THROW(PadeContinuation({}, {}, bits), std::invalid_argument);
+    EXPECT_THROW((void)pade_continuation({}, {}, bits), std::invalid_argument);
     const std::vector<complex> same = {{0, 1}, {0, 1}};
-    EXPECT_THROW(PadeContinuation(same, u, bits), std::invalid_argument);
+    EXPECT_THROW((void)pade_continuation(same, u, bits), std::invalid_argument);
     const std::vector<complex> zero_first = {{0, 0}, {1, 0}};
-    EXPECT_THROW(PadeContinuation(z, zero_first, bits), PadeBreakdown);
-    const PadeContinuation f(z, u, bits);
+    EXPECT_THROW((void)pade_continuation(z, zero_first, bits), PadeBreakdown);
+    const PadeContinuation f = pade_continuation(z, u, bits);
     std::vector<complex> out(1);
     EXPECT_THROW(f.evaluate(z, out), std::invalid_argument);
     EXPECT_THROW((void)f.coefficient_text(2), std::invalid_argument);

@@ -69,14 +69,17 @@ TEST(BandStudies, BuiltInSquareBandHasTodaysBitsThroughTheTable) {
     p.hubbard_u = 2.6;
     p.next_hopping = -0.2;
     p.chemical_potential = 0.35;
-    const BandModel m = band_model(p);
-    expect_same(leading_instability(m), leading_instability(p));
+    BandModel m = BandModel::square_lattice(size, p.hopping, p.next_hopping, p.energy_offset);
+    m.beta = p.beta;
+    m.hubbard_u = p.hubbard_u;
+    m.chemical_potential = p.chemical_potential;
+    expect_same(leading_instability(m), leading_instability(band_model(p)));
     for (const bool held : {false, true}) {
       OrderingOptions options;
       options.minimum_temperature = 0.01;
       if (held) options.fixed_density = 0.43;
       const auto by_table = ordering_temperature(m, options);
-      const auto by_parameters = ordering_temperature(p, options);
+      const auto by_parameters = ordering_temperature(band_model(p), options);
       ASSERT_EQ(by_table.has_value(), by_parameters.has_value());
       if (!by_table) continue;
       EXPECT_TRUE(same(by_table->temperature, by_parameters->temperature));

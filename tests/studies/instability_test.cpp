@@ -40,9 +40,9 @@ TEST(Instability, CriticalInteractionMatchesBruteForceScan) {
       p.lattice_size = size;
       p.beta = 5.3;
       p.next_hopping = -0.2;
-      p = at_density(p, density_target);
+      p.chemical_potential = at_density(band_model(p), density_target).chemical_potential;
       SCOPED_TRACE("n " + std::to_string(density_target) + " L " + std::to_string(size));
-      const LeadingInstability found = leading_instability(p, 2);
+      const LeadingInstability found = leading_instability(band_model(p), 2);
       const double largest = largest_static_chi0(p);
       EXPECT_NEAR(found.static_susceptibility, largest, 1e-13 * largest);
       EXPECT_DOUBLE_EQ(found.critical_interaction, 1.0 / largest);
@@ -59,7 +59,7 @@ TEST(Instability, HalfFilledNestedBandPeaksAtPiPi) {
   p.lattice_size = 16;
   p.beta = 3.0;
   p.energy_offset = 0.0;
-  const LeadingInstability found = leading_instability(p);
+  const LeadingInstability found = leading_instability(band_model(p));
   EXPECT_EQ(found.ix, 8);
   EXPECT_EQ(found.iy, 8);
   EXPECT_EQ(found.qx, PI);
@@ -71,7 +71,7 @@ TEST(OrderingTemperature, SatisfiesTheCriterionWithinItsBracket) {
     p.lattice_size = 12;
     p.energy_offset = 0.0;
     p.hubbard_u = u;
-    const auto t = ordering_temperature(p);
+    const auto t = ordering_temperature(band_model(p));
     ASSERT_TRUE(t.has_value()) << u;
     SCOPED_TRACE("U " + std::to_string(u) + " T* " + std::to_string(t->temperature));
     EXPECT_GT(t->temperature, 0.0);
@@ -97,14 +97,14 @@ TEST(OrderingTemperature, AtFixedDensityTheCriterionHoldsWithItsOwnMu) {
   p.hubbard_u = 3.0;
   OrderingOptions options;
   options.fixed_density = 0.4;
-  const auto t = ordering_temperature(p, options);
+  const auto t = ordering_temperature(band_model(p), options);
   ASSERT_TRUE(t.has_value());
   p.beta = 1.0 / t->temperature;
   p.chemical_potential = t->chemical_potential;
-  EXPECT_NEAR(density(p), 0.4, 1e-12);
+  EXPECT_NEAR(density(band_model(p)), 0.4, 1e-12);
   EXPECT_NEAR(p.hubbard_u * largest_static_chi0(p), 1.0, 1e-8);
   options.fixed_density = 1.2;
-  EXPECT_THROW((void)ordering_temperature(p, options), std::invalid_argument);
+  EXPECT_THROW((void)ordering_temperature(band_model(p), options), std::invalid_argument);
 }
 
 TEST(OrderingTemperature, NoneAboveTheMinimumTemperature) {
@@ -113,21 +113,21 @@ TEST(OrderingTemperature, NoneAboveTheMinimumTemperature) {
   p.hubbard_u = 0.3;  // far below the bandwidth-scale U_c of the offset band at any T >= 0.05
   OrderingOptions options;
   options.minimum_temperature = 0.05;
-  EXPECT_FALSE(ordering_temperature(p, options).has_value());
+  EXPECT_FALSE(ordering_temperature(band_model(p), options).has_value());
   p.hubbard_u = -1.0;
-  EXPECT_FALSE(ordering_temperature(p, options).has_value());
+  EXPECT_FALSE(ordering_temperature(band_model(p), options).has_value());
 }
 
 TEST(OrderingTemperature, RejectsInvalidOptions) {
   OrderingOptions options;
   options.minimum_temperature = 0.0;
-  EXPECT_THROW((void)ordering_temperature(ModelParameters{}, options), std::invalid_argument);
+  EXPECT_THROW((void)ordering_temperature(BandModel::square_lattice(8), options), std::invalid_argument);
   options.minimum_temperature = 1e-3;
   options.scan_points_per_decade = 0;
-  EXPECT_THROW((void)ordering_temperature(ModelParameters{}, options), std::invalid_argument);
-  ModelParameters p;
-  p.beta = std::nan("");  // validated even though T* does not use it
-  EXPECT_THROW((void)ordering_temperature(p), std::invalid_argument);
+  EXPECT_THROW((void)ordering_temperature(BandModel::square_lattice(8), options), std::invalid_argument);
+  BandModel m = BandModel::square_lattice(8);
+  m.beta = std::nan("");  // validated even though T* does not use it
+  EXPECT_THROW((void)ordering_temperature(m), std::invalid_argument);
 }
 
 }  // namespace

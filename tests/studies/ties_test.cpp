@@ -21,9 +21,9 @@ TEST(LeadingInstability, TiedMaximaGiveTheFirstInGridOrder) {
   p.beta = 5.3;
   p.next_hopping = -0.2;
   p.energy_offset = 0.0;
-  p = at_density(p, 0.37);
+  p.chemical_potential = at_density(band_model(p), 0.37).chemical_potential;
   const std::complex<double> zero{0.0, 0.0};
-  const auto grid = susceptibility_grid(p, std::span(&zero, 1));
+  const auto grid = susceptibility_grid(band_model(p), std::span(&zero, 1));
   double largest = grid[0].real();
   for (const auto& value : grid) largest = std::max(largest, value.real());
   std::vector<int> maxima;
@@ -32,7 +32,7 @@ TEST(LeadingInstability, TiedMaximaGiveTheFirstInGridOrder) {
   }
   ASSERT_GE(maxima.size(), 2u) << "no tie: the case no longer tests the tie-break";
   for (const int threads : {1, 2, 3}) {
-    const LeadingInstability found = leading_instability(p, threads);
+    const LeadingInstability found = leading_instability(band_model(p), threads);
     EXPECT_EQ(found.ix * p.lattice_size + found.iy, maxima.front()) << threads << " threads";
     EXPECT_EQ(found.static_susceptibility, largest);
   }

@@ -1,0 +1,71 @@
+// The bubble through the compact imaginary-time basis (lindhard/bubble/):
+// built from either model type, its values returned flat in the table's
+// row-major order, which the Python layer shapes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <pybind11/complex.h>
+#include <pybind11/stl.h>
+
+#include <lindhard/bubble/bubble.hpp>
+#include <lindhard/model/band.hpp>
+
+#include "common.hpp"
+
+namespace lindhard::python {
+namespace {
+
+Bubble make(const BandModel& model, double epsilon, int threads, bool check) {
+  BubbleOptions options;
+  options.epsilon = epsilon;
+  options.threads = threads;
+  options.check = check ? CertificateCheck::enforce : CertificateCheck::off;
+  py::gil_scoped_release release;
+  return Bubble(model, options);
+}
+
+array<complex> values_of(const std::vector<complex>& v) { return array_of(v); }
+
+std::vector<long long> indices(const array<long long>& n) { return {n.data(), n.data() + n.size()}; }
+
+}  // namespace
+
+void bind_bubble(py::module_& m) {
+  py::class_<Bubble>(m, "Bubble")
+      .def_property_readonly("rank", &Bubble::rank)
+      .def_property_readonly("frequencies", &Bubble::frequencies)
+      .def_property_readonly("times", &Bubble::times)
+      .def_property_readonly("extents", [](const Bubble& b) { return std::vector<int>(b.extents().begin(), b.extents().end()); })
+      .def_property_readonly("beta", &Bubble::beta)
+      .def("matsubara", [](const Bubble& b, const array<long long>& n) { return values_of(b.matsubara(indices(n))); })
+      .def("spin", [](const Bubble& b, const array<long long>& n) { return values_of(b.spin(indices(n))); })
+      .def("charge", [](const Bubble& b, const array<long long>& n) { return values_of(b.charge(indices(n))); })
+      .def("tau", [](const Bubble& b, double t) {
+        const std::vector<double> v = b.tau(t);
+        array<double> out(static_cast<py::ssize_t>(v.size()));
+        std::copy(v.begin(), v.end(), out.mutable_data());
+        return out;
+      })
+      .def_property_readonly("certificate", [](const Bubble& b) {
+        const BubbleCertificate& c = b.certificate();
+        py::dict d;
+        d["epsilon"] = c.epsilon;
+        d["basis_epsilon"] = c.basis_epsilon;
+        d["rho_norm"] = c.rho_norm;
+        d["bound"] = c.bound;
+        d["samples"] = c.samples;
+        d["seed"] = c.seed;
+        d["max_deviation"] = c.max_deviation;
+        d["worst_q"] = py::tuple(py::cast(c.worst_q));
+        d["worst_m"] = c.worst_m;
+        d["max_abs"] = c.max_abs;
+        d["passed"] = c.passed;
+        return d;
+      });
+  m.def("bubble_of_band", [](const BandModel& b, double epsilon, int threads, bool check) {
+    return make(b, epsilon, threads, check);
+  });
+}
+
+}  // namespace lindhard::python
