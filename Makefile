@@ -87,6 +87,24 @@ continuation-table: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target continuation_study
 	$(BUILD_DIR)/examples/continuation_study table
 
+# The Nevanlinna continuation with its Weyl disk (docs/continuation.md): the
+# table (minutes: the lattice sums of L = 64 in MPFR and of L = 1024) and the
+# picture; `nevanlinna-picture-docs` refreshes the tracked copy.
+.PHONY: nevanlinna-table nevanlinna-picture nevanlinna-picture-docs
+nevanlinna-table: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target nevanlinna_study
+	$(BUILD_DIR)/examples/nevanlinna_study table
+
+nevanlinna-picture: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target nevanlinna_study
+	mkdir -p $(PICTURES_DIR)
+	$(BUILD_DIR)/examples/nevanlinna_study curves $(PICTURES_DIR)/nevanlinna_curves.csv
+	gnuplot -e "csv='$(PICTURES_DIR)/nevanlinna_curves.csv'; out='$(PICTURES_DIR)/continuation_nevanlinna.png'" \
+	  scripts/nevanlinna.gp
+
+nevanlinna-picture-docs: nevanlinna-picture
+	cp $(PICTURES_DIR)/continuation_nevanlinna.png docs/images/continuation_nevanlinna.png
+
 clean:
 	rm -rf $(BUILD_DIR) build-*
 

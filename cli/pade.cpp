@@ -1,11 +1,14 @@
 // pade: chi0 at one q continued to omega + i delta by the N-point Pade
-// fraction through i nu_1 .. i nu_N, beside the direct sum there. The
+// fraction through i nu_1 .. i nu_N (or, with --method nevanlinna, by
+// Nevanlinna-Pick interpolation through 0, i nu_1 .. i nu_N with the Weyl
+// disk's centre and radius), beside the direct sum there. The
 // continuation and its checks are the library's (studies/continued_response.hpp);
 // with MPFR it runs in any precision, without in double or long double.
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,7 @@ struct Options {
   double omega_max = 8.0;
   int points = 321;
   double delta = 0.05;
+  std::string method = "pade";
 };
 
 void check(const Options& o) {
@@ -50,6 +54,9 @@ void check(const Options& o) {
     bad("--omega-max", "must be finite and above --omega-min", o.omega_max);
   }
   if (o.points < 2) bad("--points", "must be at least 2", o.points);
+  if (o.method != "pade" && o.method != "nevanlinna") {
+    throw UsageError("--method: must be pade or nevanlinna, not " + o.method);
+  }
   if (o.fit_points < 1 || o.fit_points > CONTINUATION_MAX_POINTS) {
     bad("--fit-points", "must be between 1 and " + std::to_string(CONTINUATION_MAX_POINTS), o.fit_points);
   }
@@ -81,6 +88,32 @@ const char* precision_name(int bits) {
   return "MPFR";
 }
 
+void write_nevanlinna(std::FILE* out, Output& output, const Options& o, const ContinuedResponse& response,
+                      const std::vector<complex>& w, int ix, int iy, double qx, double qy) {
+  std::fprintf(out,
+               "# Nevanlinna-Pick interpolation through chi0(q, 0) and chi0(q, i nu_m), nu_m = 2 pi m / beta, "
+               "m = 1..%d, at q = (%d, %d) 2 pi/L, data and interpolation in %d bits (%s), %zu Schur levels "
+               "determined; nevanlinna_* is the interpolant of theta = 0, centre_* and radius the Weyl disk that "
+               "holds every causal function through the data within their error. direct_* is the lattice sum "
+               "chi0(q, omega + i delta) itself, summed in long double (%d bits)\n",
+               o.fit_points, ix, iy, response.precision_bits, precision_name(response.precision_bits),
+               response.coefficient_count, response.exact_precision_bits);
+  std::fprintf(out, "# max |nevanlinna - direct| = %s, largest radius = %s, direct outside the disk at %zu of %zu "
+               "frequencies\n",
+               number(response.max_error).c_str(), number(response.max_radius).c_str(),
+               response.outside_disk.size(), w.size());
+  for (std::size_t p = 0; p < w.size(); ++p) {
+    const complex fitted = response.continued[p];
+    const complex centre = response.centre[p];
+    const complex direct = response.exact[p];
+    std::fprintf(out, "%d,%d,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", ix, iy, number(qx).c_str(), number(qy).c_str(),
+                 number(w[p].real()).c_str(), number(o.delta).c_str(), number(fitted.real()).c_str(),
+                 number(fitted.imag()).c_str(), number(centre.real()).c_str(), number(centre.imag()).c_str(),
+                 number(response.radius[p]).c_str(), number(direct.real()).c_str(), number(direct.imag()).c_str());
+    output.check();
+  }
+}
+
 void run(const Options& o) {
   check(o);
   const BandModel model = resolved_model(o.common);
@@ -88,7 +121,12 @@ void run(const Options& o) {
   m.chemical_potential = model.chemical_potential;  // as solved for --density
   Output output(o.common.output);
   std::FILE* out = output.stream();
-  write_header(out, "ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im", "pade", o.common, model);
+  const bool nevanlinna = o.method == "nevanlinna";
+  write_header(out,
+               nevanlinna ? "ix,iy,qx,qy,omega,delta,nevanlinna_re,nevanlinna_im,centre_re,centre_im,radius,direct_re,"
+                            "direct_im"
+                          : "ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im",
+               "pade", o.common, model);
 
   const int ix = o.q_index.empty() ? m.lattice_size / 2 : o.q_index[0];
   const int iy = o.q_index.empty() ? m.lattice_size / 2 : o.q_index[1];
@@ -99,6 +137,20 @@ void run(const Options& o) {
     w.emplace_back(o.omega_min + (o.omega_max - o.omega_min) * p / (o.points - 1), o.delta);
   }
   ContinuedResponse response;
+  if (nevanlinna) {
+    try {
+#if defined(LINDHARD_CLI_MULTIPRECISION)
+      response = nevanlinna_chi0(m, qx, qy, o.fit_points, o.precision, w);
+#else
+      response = nevanlinna_chi0_builtin(m, qx, qy, o.fit_points, o.precision, w);
+#endif
+    } catch (const std::invalid_argument& error) {
+      throw UsageError(std::string("--method nevanlinna: ") + error.what());
+    }
+    write_nevanlinna(out, output, o, response, w, ix, iy, qx, qy);
+    output.commit();
+    return;
+  }
   try {
 #if defined(LINDHARD_CLI_MULTIPRECISION)
     response = continued_chi0(m, qx, qy, o.fit_points, o.precision, w);
@@ -155,6 +207,9 @@ void setup_pade(CLI::App& app) {
   pade->add_option("--precision", o->precision,
                    "bits in which the data are computed and fitted: 53 (double), 64 (long double) or up to " +
                        std::to_string(CONTINUATION_MAX_PRECISION) + " (MPFR)");
+  pade->add_option("--method", o->method,
+                   "pade (the N-point fraction) or nevanlinna (Nevanlinna-Pick interpolation, adding chi0(q, 0), "
+                   "with the Weyl disk's centre and radius)");
   pade->callback([o] { run(*o); });
 }
 

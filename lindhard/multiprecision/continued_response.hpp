@@ -23,4 +23,9 @@ namespace lindhard {
                                                int n_points, int precision_bits,
                                                std::span<const std::complex<double>> w);
 
+// nevanlinna_chi0<Real> the same way.
+[[nodiscard]] ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, double qy,
+                                                int n_points, int precision_bits,
+                                                std::span<const std::complex<double>> w);
+
 }  // namespace lindhard

@@ -12,6 +12,11 @@ template ContinuedResponse continued_chi0<double>(const ModelParameters&, double
 template ContinuedResponse continued_chi0<long double>(const ModelParameters&, double, double, int,
                                                        std::span<const std::complex<double>>);
 
+template ContinuedResponse nevanlinna_chi0<double>(const ModelParameters&, double, double, int,
+                                                   std::span<const std::complex<double>>);
+template ContinuedResponse nevanlinna_chi0<long double>(const ModelParameters&, double, double, int,
+                                                        std::span<const std::complex<double>>);
+
 void check_continuation_precision(const char* where, int bits) {
   if (bits < CONTINUATION_MIN_PRECISION || bits > CONTINUATION_MAX_PRECISION) {
     throw std::invalid_argument(std::string(where) + ": precision_bits = " + std::to_string(bits) +
@@ -31,6 +36,18 @@ ContinuedResponse continued_chi0_builtin(const ModelParameters& parameters, doub
                               "or 64 (long double); lindhard::multiprecision's continued_chi0 takes up to " +
                               std::to_string(CONTINUATION_MAX_PRECISION) +
                               " (install MPFR, Debian: libmpfr-dev, and configure with -DLINDHARD_MULTIPRECISION=ON)");
+}
+
+ContinuedResponse nevanlinna_chi0_builtin(const ModelParameters& parameters, double qx, double qy, int n_points,
+                                          int precision_bits, std::span<const std::complex<double>> w) {
+  const char* where = "lindhard::nevanlinna_chi0";
+  check_continuation_precision(where, precision_bits);
+  if (precision_bits == 53) return nevanlinna_chi0<double>(parameters, qx, qy, n_points, w);
+  if (precision_bits == 64) return nevanlinna_chi0<long double>(parameters, qx, qy, n_points, w);
+  throw std::invalid_argument(std::string(where) + ": precision_bits = " + std::to_string(precision_bits) +
+                              " needs MPFR, which is not built in here: without it the precision is 53 (double) "
+                              "or 64 (long double); lindhard::multiprecision's nevanlinna_chi0 takes up to " +
+                              std::to_string(CONTINUATION_MAX_PRECISION));
 }
 
 }  // namespace lindhard

@@ -52,6 +52,17 @@ struct ContinuedResponse {
   // long double is double.
   int exact_precision_bits = std::numeric_limits<long double>::digits;
   std::size_t coefficient_count = 0;  // below n_points when the data end the fraction early
+  // Nevanlinna only (nevanlinna_chi0; empty or 0 for the Pade): the Weyl disk
+  // at each w[i] (centre, and radius rounded up with the centre's rounding to
+  // double included), the largest radius, and the indices i where the exact
+  // chi0 lies outside the disk by more than the reference's own error (its
+  // long double sum and rounding to double; w on the real axis is not
+  // judged). coefficient_count is then the
+  // number of Schur levels the data determine.
+  std::vector<std::complex<double>> centre;
+  std::vector<double> radius;
+  double max_radius = 0;
+  std::vector<std::size_t> outside_disk;
 };
 
 // The most points and the precision range accepted by the entry points that
@@ -85,6 +96,24 @@ extern template ContinuedResponse continued_chi0<double>(const ModelParameters&,
 extern template ContinuedResponse continued_chi0<long double>(const ModelParameters&, double, double, int,
                                                               std::span<const std::complex<double>>);
 
+// The continuation by Nevanlinna-Pick interpolation (continuation/nevanlinna.hpp)
+// with its Weyl disk: chi0(q, 0) (the pairs of degenerate energies left out,
+// as at the other frequencies, where they contribute nothing) and
+// chi0(q, i nu_m), m = 1 .. n_points, summed in Real with a bound on each
+// value's error, interpolated in Real; `continued` holds the interpolant of
+// theta = 0, `centre` and `radius` the disk every causal interpolant of the
+// data lies in, and the rest is compared with the exact chi0 as for
+// continued_chi0. w must lie on or above the real axis. std::invalid_argument
+// as continued_chi0, and when the data fail the Pick test in Real.
+template <class Real>
+[[nodiscard]] ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, double qy,
+                                                int n_points, std::span<const std::complex<double>> w);
+
+extern template ContinuedResponse nevanlinna_chi0<double>(const ModelParameters&, double, double, int,
+                                                          std::span<const std::complex<double>>);
+extern template ContinuedResponse nevanlinna_chi0<long double>(const ModelParameters&, double, double, int,
+                                                               std::span<const std::complex<double>>);
+
 // The same with the precision in bits, among those built in without MPFR:
 // 53 (double) or 64 (long double). std::invalid_argument, besides the above,
 // for a precision outside CONTINUATION_MIN_PRECISION ..
@@ -93,6 +122,9 @@ extern template ContinuedResponse continued_chi0<long double>(const ModelParamet
 [[nodiscard]] ContinuedResponse continued_chi0_builtin(const ModelParameters& parameters, double qx, double qy,
                                                        int n_points, int precision_bits,
                                                        std::span<const std::complex<double>> w);
+[[nodiscard]] ContinuedResponse nevanlinna_chi0_builtin(const ModelParameters& parameters, double qx, double qy,
+                                                        int n_points, int precision_bits,
+                                                        std::span<const std::complex<double>> w);
 
 // The precision check of every entry point that takes a precision in bits
 // (here and in lindhard::multiprecision): returns when bits lies in

@@ -72,6 +72,27 @@ void bind_continued_response(py::module_& m) {
                           result.coefficient_count, indices_of(result.causality_violations),
                           result.precision_bits);
   });
+
+  m.def("nevanlinna_chi0", [](const ModelParameters& p, double qx, double qy, int n_points, int precision,
+                              const array<complex>& w) {
+    if (w.ndim() != 1) value_error("lindhard.Model.continued_chi0: w must be 1-D, not of shape " + shape_text(w));
+    const std::span<const complex> frequencies = span_of(w);
+    ContinuedResponse result;
+    {
+      py::gil_scoped_release unlocked;
+#if LINDHARD_HAS_MPFR
+      result = nevanlinna_chi0(p, qx, qy, n_points, precision, frequencies);
+#else
+      result = nevanlinna_chi0_builtin(p, qx, qy, n_points, precision, frequencies);
+#endif
+    }
+    array<double> radius(static_cast<py::ssize_t>(result.radius.size()));
+    std::copy(result.radius.begin(), result.radius.end(), radius.mutable_data());
+    return py::make_tuple(array_of(result.continued), array_of(result.exact), result.max_error, result.l1_error,
+                          result.coefficient_count, indices_of(result.causality_violations),
+                          result.precision_bits, array_of(result.centre), radius, result.max_radius,
+                          indices_of(result.outside_disk));
+  });
 }
 
 void bind_continuation(py::module_& m) {

@@ -13,6 +13,9 @@ void bind_bubble(py::module_& m);
 void bind_imaginary_time(py::module_& m);
 void bind_tpsc(py::module_& m);
 void bind_continuation(py::module_& m);
+#if LINDHARD_HAS_MPFR
+void bind_nevanlinna(py::module_& m);
+#endif
 }  // namespace lindhard::python
 
 PYBIND11_MODULE(_core, m) {
@@ -26,4 +29,7 @@ PYBIND11_MODULE(_core, m) {
   lindhard::python::bind_imaginary_time(m);
   lindhard::python::bind_tpsc(m);
   lindhard::python::bind_continuation(m);
+#if LINDHARD_HAS_MPFR
+  lindhard::python::bind_nevanlinna(m);
+#endif
 }

@@ -809,7 +809,7 @@ class Model:
 
         return _sweep(f, study, [("hubbard_u", hubbard_u), ("density", density)], len(self.shape))
 
-    def continued_chi0(self, qx, qy, w, n_points=32, precision=256, full_output=False):
+    def continued_chi0(self, qx, qy, w, n_points=32, precision=256, full_output=False, method="pade"):
         """chi0(q, w) continued from the Matsubara axis (square lattice): chi0 at the bosonic
         frequencies i nu_1 .. i nu_{n_points} (nu_m = 2 pi m/beta) summed in
         `precision` bits (53: double, 64: long double, more: MPFR, present
@@ -830,16 +830,37 @@ class Model:
         Pade.causality_violations) and "precision" (the bits used).
         Raises lindhard.PadeBreakdown (a ValueError) when the recursion breaks
         down in that precision.
+
+        method="nevanlinna": Nevanlinna-Pick interpolation instead (see
+        lindhard.nevanlinna), of chi0(q, 0) and the same n_points values, all
+        summed in `precision` bits with a bound on their error; the result is
+        the interpolant of theta = 0 (causal by construction), and details
+        also hold "centre" and "radius" (the Weyl disk at each w, which every
+        causal function through the data within their error lies in; radius
+        inf where the data leave w undetermined), "max_radius", and
+        "outside_disk" (indices where the exact chi0 lies outside the disk by
+        more than its own rounding: empty unless something is wrong);
+        "coefficient_count" is then the number of Schur levels the data
+        determine. w must lie on or above the real axis; data that fail the
+        Pick test raise ValueError.
         """
         f = "lindhard.Model.continued_chi0"
         p = self._square(f)
         qx, qy = _real(f, "qx", qx), _real(f, "qy", qy)
         n_points = _int(f, "n_points", n_points)
         precision = _int(f, "precision", precision)
+        if not isinstance(method, str):
+            raise TypeError(f"{f}: method must be 'pade' or 'nevanlinna', not {_short(method)}")
+        if method not in ("pade", "nevanlinna"):
+            raise ValueError(f"{f}: method must be 'pade' or 'nevanlinna', not {method!r}")
         w = _array(f, "w", w, _np.complex128)
-        continued, exact, max_error, l1_error, count, violations, bits = _core.continued_chi0(
-            p, qx, qy, n_points, precision, w.reshape(-1)
-        )
+        if method == "pade":
+            continued, exact, max_error, l1_error, count, violations, bits = _core.continued_chi0(
+                p, qx, qy, n_points, precision, w.reshape(-1)
+            )
+        else:
+            (continued, exact, max_error, l1_error, count, violations, bits, centre, radius, max_radius,
+             outside) = _core.nevanlinna_chi0(p, qx, qy, n_points, precision, w.reshape(-1))
         continued = continued.reshape(w.shape)
         result = continued[()] if w.ndim == 0 else continued
         if not full_output:
@@ -852,7 +873,14 @@ class Model:
             "coefficient_count": count,
             "causality_violations": violations,
             "precision": bits,
+            "method": method,
         }
+        if method == "nevanlinna":
+            centre, radius = centre.reshape(w.shape), radius.reshape(w.shape)
+            details["centre"] = centre[()] if w.ndim == 0 else centre
+            details["radius"] = radius[()] if w.ndim == 0 else radius
+            details["max_radius"] = max_radius
+            details["outside_disk"] = outside
         return result, details
 
 
@@ -980,7 +1008,109 @@ def pade(z, u, precision=53):
     return fraction
 
 
+class Nevanlinna:
+    """Nevanlinna-Pick interpolation of causal data with its Weyl disk.
+    Made by lindhard.nevanlinna(z, values, statistics, precision_bits).
+
+    Calling it on complex w (on or above the real axis; arrays of any shape,
+    a scalar for a scalar) gives the interpolant of theta = 0: a causal
+    function through the data. Every causal function through the data
+    (within their error) lies, at each w, in the disk |x - centre(w)| <=
+    radius(w); disk(w) gives both at once. The radius counts the data's own
+    rounding (half an ulp of double each, or the errors given) carried to
+    first order through the Schur recursion, and the evaluation's; it is inf
+    where the data leave w undetermined. levels: the Schur levels the data
+    determine in that precision (points beyond them add nothing at the data's
+    precision).
+    """
+
+    __slots__ = ("_c", "_z", "_statistics")
+
+    def __init__(self, *args, **kwargs):
+        raise TypeError("make a Nevanlinna interpolation with lindhard.nevanlinna(z, values, statistics)")
+
+    @property
+    def precision(self):
+        """Bits of the working precision (53 is double)."""
+        return self._c.precision
+
+    @property
+    def statistics(self):
+        return self._statistics
+
+    @property
+    def points(self):
+        return self._z.copy()
+
+    @property
+    def levels(self):
+        return self._c.levels
+
+    def __len__(self):
+        return len(self._c)
+
+    def _evaluate(self, w):
+        w = _array("lindhard.Nevanlinna", "w", w, _np.complex128)
+        value, centre, radius = self._c.evaluate(w.reshape(-1))
+        shape = lambda a: a.reshape(w.shape)[()] if w.ndim == 0 else a.reshape(w.shape)
+        return shape(value), shape(centre), shape(radius)
+
+    def __call__(self, w):
+        return self._evaluate(w)[0]
+
+    def centre(self, w):
+        """The centre of the Weyl disk at w."""
+        return self._evaluate(w)[1]
+
+    def radius(self, w):
+        """The radius of the Weyl disk at w (float64; inf if unbounded)."""
+        return self._evaluate(w)[2]
+
+    def disk(self, w):
+        """(centre, radius) of the Weyl disk at w."""
+        return self._evaluate(w)[1:]
+
+    def __repr__(self):
+        return (f"<lindhard.Nevanlinna ({self._statistics}) of {len(self)} points, {self.levels} levels, "
+                f"{self.precision} bits>")
+
+
+def nevanlinna(z, values, statistics="boson", precision_bits=128, errors=None):
+    """Nevanlinna-Pick interpolation of causal data (1-D z and values of one
+    length), computed in precision_bits (53: double, 64: long double, up to
+    4096: MPFR). Returns a callable lindhard.Nevanlinna with .radius(w).
+
+    statistics="boson": a response of this library's sign (Im chi(w) >= 0
+    for Re w > 0 above the axis); z[0] must be 0 (chi(0)) and the other z
+    distinct, above the real axis (i nu_1, i nu_2, ...). statistics="fermion":
+    a Green's function (Im G <= 0 above the axis) at distinct z above the
+    axis (i w_0, i w_1, ...). errors: absolute bounds on the values' errors
+    (default: their rounding to double, 2^-53 |value|). Raises ValueError for
+    data no causal function can pass through within their error (the Pick
+    matrix is not positive semidefinite; the message names the first point
+    that fails) and for malformed input.
+    """
+    f = "lindhard.nevanlinna"
+    if not isinstance(statistics, str):
+        raise TypeError(f"{f}: statistics must be 'boson' or 'fermion', not {_short(statistics)}")
+    if statistics not in ("boson", "fermion"):
+        raise ValueError(f"{f}: statistics must be 'boson' or 'fermion', not {statistics!r}")
+    z = _array(f, "z", z, _np.complex128)
+    values = _array(f, "values", values, _np.complex128)
+    precision_bits = _int(f, "precision_bits", precision_bits)
+    bounds = _np.zeros(0) if errors is None else _array(f, "errors", errors, _np.float64).reshape(-1)
+    interpolation = object.__new__(Nevanlinna)
+    interpolation._c = _core.NevanlinnaContinuation(z, values, statistics == "boson", precision_bits, bounds)
+    interpolation._z = z.copy()
+    interpolation._statistics = statistics
+    return interpolation
+
+
 __all__ += ["pade", "Pade"]
+if hasattr(_core, "NevanlinnaContinuation"):
+    __all__ += ["nevanlinna", "Nevanlinna"]
+else:  # built without the multiprecision library (MPFR)
+    del nevanlinna, Nevanlinna
 PadeBreakdown = _core.PadeBreakdown
 MULTIPRECISION = _core.MULTIPRECISION
 __all__ += ["PadeBreakdown", "MULTIPRECISION"]

@@ -353,6 +353,37 @@ TEST(CliPade, PrintsTheFractionBesideTheDirectSum) {
 
 // The header says how the file was made: version, command, every parameter
 // (the ones given and the defaults), and the conventions.
+// --method nevanlinna: the library's interpolation and Weyl disk, column by
+// column, and the direct sum inside the disk at every frequency.
+TEST(CliPade, NevanlinnaPrintsTheDiskBesideTheDirectSum) {
+  std::string arguments = "pade -L 6 --beta 3.3 --q-index 3,1 --points 9 --omega-min -5 --omega-max 5 --delta 0.1 "
+                          "--fit-points 12 --method nevanlinna";
+  int precision = 53;
+#if defined(LINDHARD_CLI_MULTIPRECISION)
+  arguments += " --precision 192";
+  precision = 192;
+#endif
+  const CliRun run = run_cli(arguments);
+  ASSERT_EQ(run.exit_code(), 0) << run.err;
+  const Table table = parse(run.out);
+  ASSERT_EQ(table.rows.size(), 9u);
+  const ModelParameters p{6, 3.3, 2.0, -1.0, 0.0, 3.0, 0.0};
+  const double step = 2.0 * lindhard::PI / 6;
+  std::vector<complex> w;
+  for (int r = 0; r < 9; ++r) w.emplace_back(-5.0 + 10.0 * r / 8, 0.1);
+#if defined(LINDHARD_CLI_MULTIPRECISION)
+  const auto expected = lindhard::nevanlinna_chi0(p, 3 * step, step, 12, precision, w);
+#else
+  const auto expected = lindhard::nevanlinna_chi0_builtin(p, 3 * step, step, 12, precision, w);
+#endif
+  for (std::size_t r = 0; r < w.size(); ++r) {
+    EXPECT_TRUE(same_value(table.value(r, "nevanlinna"), expected.continued[r])) << r;
+    EXPECT_TRUE(same_value(table.value(r, "centre"), expected.centre[r])) << r;
+    EXPECT_TRUE(same_bits(table.number(r, "radius"), expected.radius[r])) << r;
+    EXPECT_LE(std::abs(table.value(r, "direct") - table.value(r, "centre")), table.number(r, "radius") + 1e-14);
+  }
+}
+
 TEST(Cli, HeaderRecordsVersionCommandParametersAndConventions) {
   const CliRun run = run_cli("instability --beta 2 --next-hopping -0.25");
   ASSERT_EQ(run.exit_code(), 0) << run.err;
@@ -418,6 +449,7 @@ TEST(Cli, BadInputExitsTwoWithOneLineNamingTheOptionAndTheValue) {
       {"pade --points 1", {"--points", "1"}},
       {"pade --fit-points 0", {"--fit-points", "0"}},
       {"pade --precision 20", {"--precision", "20"}},
+      {"pade --method maxent", {"--method", "maxent"}},
       {"grid --output /nonexistent-folder/chi.csv", {"--output", "/nonexistent-folder/chi.csv"}},
   };
 #if !defined(LINDHARD_CLI_MULTIPRECISION)
