@@ -76,6 +76,8 @@ void bind_band(py::module_& m) {
     GridOptions options;
     options.degenerate = d;
     options.threads = threads;
+    SignalCheck check;
+    options.poll = [&check] { check(); };
     std::span<const complex> frequencies(z.data(), static_cast<std::size_t>(z.size()));
     std::vector<complex> values;
     {
