@@ -69,6 +69,10 @@ void write_band_header(std::FILE* out, const std::string& columns, const std::st
                u.c_str(), held_density ? "solved at every temperature" : number(m.chemical_potential).c_str());
   if (held_density) {
     std::fprintf(out, "# density: %s per site and spin, held fixed (--density)\n", number(o.density).c_str());
+  } else if (list) {
+    // Held mu, searched beta: the density changes with T, so each row gives
+    // its own at T* (column density), none a single value here.
+    std::fputs("# density: per site and spin at T*, on each row (column density)\n", out);
   } else {
     std::fprintf(out, "# density: %s per site and spin%s\n", number(density(m)).c_str(),
                  o.density_given() ? (" (chemical_potential solved for --density " + number(o.density) + ")").c_str()
@@ -112,7 +116,7 @@ void run_band_grid(const ModelOptions& o, const std::vector<int>& matsubara_give
   const bool root = ranks::root();
   std::optional<Output> output;
   ranks::together([&] {
-    if (root) output.emplace(o.output);
+    if (root) output.emplace(o.output, o.force);
   });
   Progress progress;
   std::vector<int> matsubara = matsubara_given;
@@ -162,7 +166,7 @@ void run_band_instability(const ModelOptions& o) {
   const bool root = ranks::root();
   std::optional<Output> output;
   ranks::together([&] {
-    if (root) output.emplace(o.output);
+    if (root) output.emplace(o.output, o.force);
   });
   const LeadingInstability found = leading_instability(m, o.threads);
   if (!root) return;
@@ -190,7 +194,7 @@ void run_band_ordering_temperature(const ModelOptions& o, double minimum_tempera
   const bool root = ranks::root();
   std::optional<Output> output;
   ranks::together([&] {
-    if (root) output.emplace(o.output);
+    if (root) output.emplace(o.output, o.force);
   });
   Progress progress;
   std::FILE* scratch = root ? nullptr : std::tmpfile();
@@ -198,7 +202,7 @@ void run_band_ordering_temperature(const ModelOptions& o, double minimum_tempera
   if (out == nullptr) throw WriteError("no scratch file for the output of rank > 0");
   write_band_header(out,
                     "hubbard_u,status,temperature,beta,chemical_potential," + index_columns(m) + "," +
-                        momentum_columns(m) + ",chi0_static",
+                        momentum_columns(m) + ",chi0_static,density",
                     "ordering-temperature", o, m, true);
   write_degenerate_terms(out, DegenerateTerms::limit);
   OrderingOptions options;
@@ -221,11 +225,15 @@ void run_band_ordering_temperature(const ModelOptions& o, double minimum_tempera
       const auto extents = m.band.extents();
       std::size_t k = std::size_t(q.ix) * extents[1] + std::size_t(q.iy);
       if (m.band.dimensions() == 3) k = k * extents[2] + std::size_t(q.iz);
-      std::fprintf(out, "%s,ordered,%s,%s,%s,%s,%s\n", number(m.hubbard_u).c_str(), number(found->temperature).c_str(),
-                   number(1.0 / found->temperature).c_str(), number(found->chemical_potential).c_str(),
-                   q_fields(m, k).c_str(), number(q.static_susceptibility).c_str());
+      BandModel at_t_star = m;
+      at_t_star.beta = 1.0 / found->temperature;
+      at_t_star.chemical_potential = found->chemical_potential;
+      std::fprintf(out, "%s,ordered,%s,%s,%s,%s,%s,%s\n", number(m.hubbard_u).c_str(),
+                   number(found->temperature).c_str(), number(at_t_star.beta).c_str(),
+                   number(found->chemical_potential).c_str(), q_fields(m, k).c_str(),
+                   number(q.static_susceptibility).c_str(), number(density(at_t_star)).c_str());
     } else {
-      std::fprintf(out, "%s,none,,,%s,\n", number(m.hubbard_u).c_str(), empty_q.c_str());
+      std::fprintf(out, "%s,none,,,%s,,\n", number(m.hubbard_u).c_str(), empty_q.c_str());
     }
     if (root) output->check();
   }

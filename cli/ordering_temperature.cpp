@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <lindhard/model/filling.hpp>
 #include <lindhard/studies/instability.hpp>
 
 #include "band_table.hpp"
@@ -40,13 +41,13 @@ void run(Options& o) {
   const bool root = ranks::root();
   std::optional<Output> output;
   ranks::together([&] {
-    if (root) output.emplace(o.common.output);
+    if (root) output.emplace(o.common.output, o.common.force);
   });
   Progress progress;
   std::FILE* scratch = root ? nullptr : std::tmpfile();
   std::FILE* out = root ? output->stream() : scratch;
   if (out == nullptr) throw WriteError("no scratch file for the output of rank > 0");
-  write_header(out, "hubbard_u,status,temperature,beta,chemical_potential,ix,iy,qx,qy,chi0_static",
+  write_header(out, "hubbard_u,status,temperature,beta,chemical_potential,ix,iy,qx,qy,chi0_static,density",
                "ordering-temperature", o.common, o.common.model);
   write_degenerate_terms(out, DegenerateTerms::limit);  // the criterion is about the Fermi-surface terms
 
@@ -69,12 +70,15 @@ void run(Options& o) {
     const auto found = ranks::ordering_temperature(m, options);
     if (found) {
       const LeadingInstability& q = found->instability;
-      std::fprintf(out, "%s,ordered,%s,%s,%s,%d,%d,%s,%s,%s\n", number(m.hubbard_u).c_str(),
-                   number(found->temperature).c_str(), number(1.0 / found->temperature).c_str(),
+      ModelParameters at_t_star = m;
+      at_t_star.beta = 1.0 / found->temperature;
+      at_t_star.chemical_potential = found->chemical_potential;
+      std::fprintf(out, "%s,ordered,%s,%s,%s,%d,%d,%s,%s,%s,%s\n", number(m.hubbard_u).c_str(),
+                   number(found->temperature).c_str(), number(at_t_star.beta).c_str(),
                    number(found->chemical_potential).c_str(), q.ix, q.iy, number(q.qx).c_str(), number(q.qy).c_str(),
-                   number(q.static_susceptibility).c_str());
+                   number(q.static_susceptibility).c_str(), number(density(at_t_star)).c_str());
     } else {
-      std::fprintf(out, "%s,none,,,,,,,,\n", number(m.hubbard_u).c_str());
+      std::fprintf(out, "%s,none,,,,,,,,,\n", number(m.hubbard_u).c_str());
     }
     if (root) output->check();
   }

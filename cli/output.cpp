@@ -107,7 +107,7 @@ Destination destination(const std::string& given) {
 
 }  // namespace
 
-Output::Output(const std::string& path) : path_(path) {
+Output::Output(const std::string& path, bool force) : path_(path) {
   if (path == "-") {
     stream_ = stdout;
     return;
@@ -123,6 +123,10 @@ Output::Output(const std::string& path) : path_(path) {
     }
     kind_ = Kind::in_place;
     return;
+  }
+  if (to.kind == Destination::Kind::regular && !force &&
+      ((to.mode & 0222) == 0 || ::access(to.path.c_str(), W_OK) != 0)) {
+    throw UsageError("--output: " + path + " is write-protected; give --force to replace it");
   }
   kind_ = Kind::replaced;
   target_ = to.path;
@@ -231,6 +235,10 @@ void write_header(std::FILE* out, const char* columns, const std::string& subcom
                held_density ? "solved at every temperature" : number(m.chemical_potential).c_str());
   if (held_density) {
     std::fprintf(out, "# density: %s per site and spin, held fixed (--density)\n", number(options.density).c_str());
+  } else if (list) {
+    // Held mu, searched beta: the density changes with T, so each row gives
+    // its own at T* (column density), none a single value here.
+    std::fputs("# density: per site and spin at T*, on each row (column density)\n", out);
   } else {
     std::fprintf(out, "# density: %s per site and spin%s\n", number(density(m)).c_str(),
                  options.density_given()

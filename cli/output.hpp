@@ -34,11 +34,14 @@ struct WriteError : std::runtime_error {
 // replaced the same way: the link stays a link. Anything else (a device, a
 // FIFO) is written in place, since replacing it would destroy it for whoever
 // uses it. Opening throws UsageError when the destination cannot be used
-// (exit 2, before any work is done); check() and commit() throw WriteError
-// once a write has failed (exit 1).
+// (exit 2, before any work is done): among others a regular file this user
+// could not write, or that nobody may write (mode without any w bit, which
+// even root is refused), unless `force` (--force) is given, as mv and cp
+// treat a write-protected target. check() and commit() throw WriteError once
+// a write has failed (exit 1).
 class Output {
  public:
-  explicit Output(const std::string& path);
+  explicit Output(const std::string& path, bool force = false);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output();

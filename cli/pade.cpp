@@ -75,7 +75,7 @@ const char* precision_name(int bits) {
 void run(const Options& o) {
   check(o);
   const ModelParameters m = resolved_model(o.common);
-  Output output(o.common.output);
+  Output output(o.common.output, o.common.force);
   std::FILE* out = output.stream();
   write_header(out, "ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im", "pade", o.common, m);
 

@@ -213,6 +213,12 @@ TEST(CliBand, MalformedFilesAndSquareOptionsAreRefused) {
   const CliRun missing = run_cli("grid --band /nonexistent-folder/band.npy");
   EXPECT_EQ(missing.exit_code(), 2);
   EXPECT_NE(missing.err.find("--band /nonexistent-folder/band.npy: cannot be read"), std::string::npos) << missing.err;
+  // A folder opens as a stream; reading it must not reach the user as the
+  // C++ library's own exception (status 1).
+  const std::string folder = ::testing::TempDir();
+  const CliRun directory = run_cli("grid --band " + folder);
+  EXPECT_EQ(directory.exit_code(), 2) << directory.err;
+  EXPECT_EQ(directory.err, "lindhard-rpa: --band " + folder + ": is a folder, not a .npy file\n");
 
   const std::string good = write_file("good.npy", npy_bytes(cubic_dict, energies));
   for (const char* square : {"-L 8", "--hopping 1", "--next-hopping 0.2", "--energy-offset 1"}) {
