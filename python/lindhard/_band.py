@@ -14,8 +14,10 @@ from . import _core
 from ._choices import DEFAULT_DEGENERATE as _DEGENERATE
 from ._choices import RESPONSES as _RESPONSES
 from ._choices import degenerate_terms as _degenerate
+from ._convert import array as _array
 from ._convert import integer as _int
 from ._convert import real as _real
+from ._convert import short as _short
 
 # The square lattice's own parameters, which the table replaces.
 _SQUARE_ONLY = ("lattice_size", "hopping", "next_hopping", "energy_offset")
@@ -142,12 +144,23 @@ class BandModel:
 
     def chi0_at(self, index, z, degenerate=_DEGENERATE):
         """chi0 at the one q = 2 pi (index[0]/L1, ...), indices modulo the
-        extents: chi0_grid's value there, bit for bit."""
+        extents: chi0_grid's value there, bit for bit. The indices are
+        integers (a float such as pi is refused with TypeError, never
+        truncated); z is a scalar or an array, the result of z's shape."""
         f = "lindhard.Model.chi0_at"
-        index = tuple(int(i) for i in index)
+        try:
+            entries = list(index)
+        except TypeError:
+            raise TypeError(f"{f}: index must be a sequence of integers, not {_short(index)}") from None
+        index = tuple(_int(f, "index", i) for i in entries)
         if len(index) != len(self.shape):
             raise ValueError(f"{f}: index {index} has {len(index)} entries for a table of shape {self.shape}")
-        return _core.band_response_at(self._m, list(index), complex(z), _RESPONSES["chi0"], _degenerate(f, degenerate))
+        terms = _degenerate(f, degenerate)
+        zs = _array(f, "z", z, _np.complex128)
+        values = _np.empty(zs.shape, dtype=_np.complex128)
+        for n, w in enumerate(zs.reshape(-1)):
+            values.reshape(-1)[n] = _core.band_response_at(self._m, list(index), complex(w), _RESPONSES["chi0"], terms)
+        return complex(values) if zs.ndim == 0 else values
 
     def leading_instability(self, threads=0):
         """(u_c, q*): q* (one reduced momentum per axis) maximises the static

@@ -172,3 +172,20 @@ def test_the_default_parameters_are_the_square_lattices():
     table, square = lindhard.Model(band=np.zeros((2, 2))), lindhard.Model()
     for name in ("beta", "hubbard_u", "chemical_potential"):
         assert getattr(table, name) == getattr(square, name), name
+
+
+def test_chi0_at_takes_integer_indices_and_broadcasts_over_z():
+    e = simple_cubic((6, 6, 6))
+    m = lindhard.Model(band=e, beta=2.7, chemical_potential=-0.3)
+    z = np.array([[0.0, 2j * np.pi / 2.7], [0.4 + 0.1j, -1.3 + 0.02j]])
+    grid = m.chi0_grid(z.reshape(-1))
+    # Integers of any kind, negative ones modulo the extent; z of any shape.
+    at = m.chi0_at((np.int64(3), 1, -1), z)
+    assert at.shape == z.shape and at.dtype == np.complex128
+    assert same_bits(at.reshape(-1), grid[:, 3, 1, 5])
+    assert isinstance(m.chi0_at((3, 1, 5), 0.0), complex)
+    # A float index is not truncated to one: (pi, pi) once gave index (3, 3).
+    square = lindhard.Model(band=triangular((8, 8)), beta=1.9)
+    for index in [(np.pi, np.pi), (3.0, 3), (3, np.float64(3)), 3]:
+        with pytest.raises(TypeError, match="lindhard.Model.chi0_at: index"):
+            square.chi0_at(index, 0.0)
