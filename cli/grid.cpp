@@ -1,7 +1,9 @@
 // grid: chi0, chi_s and chi_c at every lattice q, at Matsubara or real
 // frequencies.
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <numbers>
@@ -13,6 +15,7 @@
 #include <lindhard/model/lindhard_sum.hpp>
 
 #include "band_table.hpp"
+#include "npz.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
@@ -37,6 +40,39 @@ void check(const Options& o) {
   for (const double w : o.omegas) {
     if (!std::isfinite(w)) bad("--omega", "must be finite", w);
   }
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The grid as .npz (docs/formats.md): chi0, chi_spin and chi_charge of shape
+// (frequencies, L, L), the momenta per axis, z and the Matsubara indices, and
+// the metadata (model, conventions, how it was made) as one JSON text.
+void write_grid_npz(std::FILE* out, const Options& o, const ModelParameters& m, const std::vector<int>& matsubara,
+                    const std::vector<complex>& frequencies, const std::vector<complex>& chi0) {
+  const std::size_t size = std::size_t(m.lattice_size);
+  const std::vector<std::size_t> shape = {frequencies.size(), size, size};
+  NpzWriter npz(out);
+  npz.add("chi0", chi0, shape);
+  {
+    std::vector<complex> response(chi0.size());
+    std::transform(chi0.begin(), chi0.end(), response.begin(), [&](complex c) { return rpa_spin_of<double>(m, c); });
+    npz.add("chi_spin", response, shape);
+    std::transform(chi0.begin(), chi0.end(), response.begin(), [&](complex c) { return rpa_charge_of<double>(m, c); });
+    npz.add("chi_charge", response, shape);
+  }
+  std::vector<double> momenta(size);
+  for (std::size_t i = 0; i < size; ++i) momenta[i] = momentum(m, int(i));
+  npz.add("momenta_0", momenta, {size});
+  npz.add("momenta_1", momenta, {size});
+  npz.add("z", frequencies, {frequencies.size()});
+  const std::vector<std::int64_t> indices(matsubara.begin(), matsubara.end());
+  npz.add("matsubara", indices, {indices.size()});
+  npz.add_text("metadata", result_metadata("grid", o.common, m,
+                                           "\"degenerate_terms\": \"" + o.degenerate + "\", \"delta\": " +
+                                               number(o.delta)));
+  npz.finish();
 }
 
 void run(const Options& o) {
@@ -72,6 +108,12 @@ void run(const Options& o) {
   // functions of chi0, the very ones its spin and charge grids apply.
   const std::vector<complex> chi0 = assemble_grid(m, points, Response::bare);
   std::FILE* out = output->stream();
+  if (ends_with(o.common.output, ".npz")) {
+    write_grid_npz(out, o, m, matsubara, frequencies, chi0);
+    output->check();
+    output->commit();
+    return;
+  }
 
   write_header(out, "kind,m,z_re,z_im,ix,iy,qx,qy,chi0_re,chi0_im,chi_s_re,chi_s_im,chi_c_re,chi_c_im,unstable",
                "grid", o.common, m);

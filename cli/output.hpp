@@ -80,6 +80,14 @@ class Output {
 void write_header(std::FILE* out, const char* columns, const std::string& subcommand, const ModelOptions& options,
                   const ModelParameters& model);
 
+// The metadata of a result file (docs/formats.md) as one JSON object: the
+// format and its version, kind (the subcommand), the library's version, the
+// command line (less --threads and --output, which change no value, so that
+// the file's bytes do not depend on them), beta, mu, the density, U, the model's
+// parameters and the conventions; `extra` is "\"key\": value, ..." or empty.
+[[nodiscard]] std::string result_metadata(const std::string& kind, const ModelOptions& options,
+                                          const ModelParameters& model, const std::string& extra);
+
 // The header line on the degenerate terms of the static responses.
 void write_degenerate_terms(std::FILE* out, DegenerateTerms degenerate);
 

@@ -824,3 +824,7 @@ else:  # built without the multiprecision library (MPFR)
 PadeBreakdown = _core.PadeBreakdown
 MULTIPRECISION = _core.MULTIPRECISION
 __all__ += ["PadeBreakdown", "MULTIPRECISION"]
+
+from lindhard._files import Result, grid_result, load, save  # noqa: E402
+
+__all__ += ["Result", "grid_result", "load", "save"]
