@@ -4,7 +4,7 @@
 # __builtin_shufflevector, which GCC has from version 12 and Clang handles as
 # the code needs from version 14. An older or a different compiler is refused
 # here, at configure time, with the reason, instead of failing later with a
-# page of errors in fft/fft_vector.cpp.
+# page of errors in the vector units of fft/.
 set(LINDHARD_MIN_GNU 12)
 set(LINDHARD_MIN_Clang 14)
 set(LINDHARD_MIN_AppleClang 14)

@@ -1,5 +1,5 @@
 // Two-dimensional in-place complex FFT on row-pointer matrices, on the work
-// tables of fft/fft.hpp: the engine under FftPlan::transform_2d and under the
+// tables of fft/fft.hpp: the engine under FftPlan (fft/fft_plan.hpp) and under the
 // original interface's complex_fft_2d (classic/fft_2d.hpp).
 #pragma once
 

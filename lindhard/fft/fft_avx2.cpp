@@ -5,7 +5,7 @@
 #error "fft_avx2.cpp must be compiled with -mavx2 -mno-fma"
 #endif
 
-#include <lindhard/fft/fft_kernels_detail.hpp>
+#include <lindhard/fft/fft_dispatch_detail.hpp>
 #include <lindhard/fft/fft_vector_detail.hpp>
 
 namespace lindhard::detail {

@@ -10,17 +10,18 @@
 #error "fft_avx512.cpp must be compiled without FMA (-mno-fma)"
 #endif
 
-#include <lindhard/fft/fft_kernels_detail.hpp>
+#include <lindhard/fft/fft_dispatch_detail.hpp>
+#include <lindhard/fft/fft_split_detail.hpp>
 #include <lindhard/fft/fft_vector_detail.hpp>
 
 namespace lindhard::detail {
 
 void fft_1d_avx512(int n, int sign, double* data, int* index_table, const double* twiddle_table) {
-  fft_1d<4>(n, sign, data, index_table, twiddle_table);
+  fft_1d<4, Layouts::interleaved_and_split>(n, sign, data, index_table, twiddle_table);
 }
 
 void fft_2d_avx512(int n1, int n2, int sign, double* const* a, int* index_table, const double* twiddle_table) {
-  fft_2d<4>(n1, n2, sign, a, index_table, twiddle_table);
+  fft_2d<4, Layouts::interleaved_and_split>(n1, n2, sign, a, index_table, twiddle_table);
 }
 
 }  // namespace lindhard::detail

@@ -68,7 +68,7 @@ void radix4_middle_stage(int n, int l, double* data, const double* twiddle_table
 //  - avx512: from 32 values on, the split layout: eight real parts in one
 //    512-bit register and the eight imaginary parts in another, one
 //    butterfly per lane, with the permutation folded into the loads (see
-//    fft_vector.cpp); below that, and across the rows of the two-dimensional
+//    fft_split_detail.hpp); below that, and across the rows of the two-dimensional
 //    transform when they are shorter, four complex values per register.
 // No path uses fused multiply-add; the wider ones are compiled for targets
 // without FMA.

@@ -1,7 +1,7 @@
 // The 128-bit path (FftPath::sse2): one complex value per register. Built on
 // every processor at its baseline: SSE2 on x86-64, the same generic vectors
 // elsewhere (NEON on AArch64).
-#include <lindhard/fft/fft_kernels_detail.hpp>
+#include <lindhard/fft/fft_dispatch_detail.hpp>
 #include <lindhard/fft/fft_vector_detail.hpp>
 
 namespace lindhard::detail {

@@ -2,8 +2,8 @@
 // bit-reversal permutation and the permutation it drives, the butterflies
 // over a path's complex type with the derivation of their twiddle factors,
 // the stage over blocks, the last stage and the column stages. The plain
-// path instantiates them on Parts<double>; the vector paths
-// (fft_kernels_detail.hpp) on their registers. Internal.
+// path instantiates them on Parts<double>; the vector paths on their
+// registers (fft_interleaved_detail.hpp, fft_split_detail.hpp). Internal.
 #pragma once
 
 #include <lindhard/fft/direction.hpp>
@@ -171,7 +171,7 @@ LINDHARD_BUTTERFLY void conj_permute(int n, int* offsets, double* data) {
 // vector path hold the two parts apart (Parts<R>, R being double, or a vector
 // of doubles whose lanes are independent butterflies), the interleaved vector
 // paths hold (re, im) pairs side by side in one register
-// (fft_kernels_detail.hpp). Every form performs, value by value, exactly the
+// (fft_interleaved_detail.hpp). Every form performs, value by value, exactly the
 // scalar sequence of operations written out for Parts below.
 template <class R>
 struct Parts {
@@ -420,7 +420,7 @@ LINDHARD_BUTTERFLY void butterfly(C& z0, C& z1, C& z2, C& z3, const Fs& w, const
 // The whole eight-value transform, on z[0], z[stride], ... z[7 stride]: the
 // span-1 stage's blocks 0 (values 0-3) and 1 (values 4-7), then radix-2 on
 // (k, k + 4). The rows of the plain 8 x 8 transform and both vector 8 x 8
-// kernels (fft_kernels_detail.hpp) run it.
+// kernels (fft_interleaved_detail.hpp, fft_split_detail.hpp) run it.
 template <Direction D, class C, class H>
 LINDHARD_BUTTERFLY void stages_of_8(C* z, int stride, const H& h) {
   block0<D>(z[0], z[stride], z[2 * stride], z[3 * stride]);

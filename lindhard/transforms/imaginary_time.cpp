@@ -88,7 +88,8 @@ cd half_turn_root(std::size_t l, std::size_t n) {
 class Grid {
  public:
   Grid(std::size_t n, double beta, Statistics statistics)
-      : n_(n), beta_(beta), fermion_(statistics == Statistics::fermion), plan_(n), work_(n),
+      : n_(n), beta_(beta), fermion_(statistics == Statistics::fermion), plan_(std::vector<std::size_t>{n}),
+        work_(n),
         tau_basis_(3 * n), inverse_frequency_(n) {
     if (fermion_) {
       twiddle_.resize(n);
@@ -119,13 +120,13 @@ class Grid {
       const cd r = in[l] - model_tau(l, m);
       work_[l] = fermion_ ? twiddle_[l] * r : r;
     }
-    plan_.transform(work_, Direction::backward);
+    plan_.execute(work_, Direction::backward);
     for (std::size_t j = 0; j < n_; ++j) out[j] = work_[(j + n_ / 2) & (n_ - 1)] * scale + model_freq(j, m);
   }
 
   void to_tau(const cd* in, cd* out, const TailMoments& m) {
     for (std::size_t j = 0; j < n_; ++j) work_[(j + n_ / 2) & (n_ - 1)] = in[j] - model_freq(j, m);
-    plan_.transform(work_, Direction::forward);
+    plan_.execute(work_, Direction::forward);
     for (std::size_t l = 0; l < n_; ++l) {
       const cd r = (fermion_ ? std::conj(twiddle_[l]) * work_[l] : work_[l]) / beta_;
       out[l] = model_tau(l, m) + r;

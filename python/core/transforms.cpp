@@ -27,8 +27,7 @@ array<complex> fft(const array<complex>& a, int sign) {
   complex* data = out.mutable_data();
   {
     py::gil_scoped_release unlocked;
-    FftPlan plan(n);
-    for (std::size_t b = 0; b < count; ++b) plan.transform({data + b * n, n}, direction);
+    if (count > 0) FftPlan({count, n}, FftKind::complex, {1}).execute({data, count * n}, direction);
   }
   return out;
 }
@@ -46,9 +45,8 @@ array<complex> fft2(const array<complex>& a, int sign) {
   complex* data = out.mutable_data();
   {
     py::gil_scoped_release unlocked;
-    FftPlan plan(std::max(rows, columns));
-    for (std::size_t b = 0; b < count; ++b) {
-      plan.transform_2d({data + b * rows * columns, rows * columns}, rows, columns, direction);
+    if (count > 0) {
+      FftPlan({count, rows, columns}, FftKind::complex, {1, 2}).execute({data, count * rows * columns}, direction);
     }
   }
   return out;

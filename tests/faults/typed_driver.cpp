@@ -1,6 +1,7 @@
 // The typed layer with the fault-injection shim armed. Every typed transform
-// runs in both directions and must allocate nothing; then a fresh FftPlan
-// grows its tables, where a refused allocation must surface as std::bad_alloc.
+// runs in both directions and must allocate nothing; then fresh FftPlans
+// build their tables and run, where a refused allocation must surface as
+// std::bad_alloc.
 // Prints "transforms A plan P outcome", A and P being the heap allocations of
 // each part and outcome "completed" or "bad_alloc".
 #include <complex>
@@ -45,9 +46,16 @@ int main() {
 
   const char* outcome = "completed";
   try {
-    FftPlan plan;
-    plan.transform(signal, Direction::forward);
-    plan.transform_2d(signal, 64, 64, Direction::backward);
+    // Powers of two, mixed radix, Bluestein and a real plan: tables at
+    // construction, scratch in every call.
+    FftPlan({4096}).execute(signal, Direction::forward);
+    FftPlan({64, 64}).execute(signal, Direction::backward);
+    FftPlan({3, 21}, FftKind::complex, {1, 0}).execute(std::span(signal).first(63), Direction::forward);
+    FftPlan({1009}).execute(std::span(signal).first(1009), Direction::backward);
+    std::vector<double> reals(6 * 10, 0.5);
+    FftPlan real({6, 10}, FftKind::real);
+    real.forward(reals, std::span(signal).first(real.spectrum_size()));
+    real.backward(std::span(signal).first(real.spectrum_size()), reals);
   } catch (const std::bad_alloc&) {
     outcome = "bad_alloc";
   }

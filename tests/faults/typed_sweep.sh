@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The typed layer under refused allocations: its transforms allocate nothing
-# (so nothing can end the process), and each allocation of a growing FftPlan
+# (so nothing can end the process), and each allocation of FftPlans built and run
 # refused in turn ends in std::bad_alloc, caught, with nothing on standard
 # error. Arguments: the shim and the driver program.
 set -euo pipefail

@@ -5,9 +5,9 @@
 // This is the plain scalar form of the transform. Its butterflies, shared with
 // the two-dimensional transform, are written out in radix4_detail.hpp with
 // their operation order fixed, so that the results are reproducible bit for
-// bit; the vector paths (fft_kernels_detail.hpp) repeat these very
-// operations, and the tests hold every path to these results
-// (operation_order_test.cpp pins them).
+// bit; the vector paths (fft_interleaved_detail.hpp, fft_split_detail.hpp)
+// repeat these very operations, and the tests hold every path to these
+// results (operation_order_test.cpp pins them).
 #include <lindhard/fft/fft.hpp>
 #include <lindhard/fft/fft_detail.hpp>
 #include <lindhard/fft/fft_vector_detail.hpp>
