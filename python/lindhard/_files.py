@@ -1,6 +1,6 @@
 """Result files (docs/formats.md): numpy's .npz with the values, their meshes
 and the metadata as one JSON text, the layout lindhard-rpa grid -o FILE.npz
-writes."""
+writes, or the same layout in HDF5 through h5py."""
 
 import hashlib as _hashlib
 import io as _io
@@ -91,14 +91,17 @@ def _model_metadata(model, arrays):
 
 
 def save(path, result):
-    """Writes a Result to path as .npz (docs/formats.md). The bytes depend
-    only on the result: no timestamps."""
+    """Writes a Result to path as .npz, or as HDF5 for a name ending in .h5
+    (through h5py), in the layout of docs/formats.md. The bytes depend only on
+    the result: no timestamps."""
     f = "lindhard.save"
     if not isinstance(result, Result):
         raise TypeError(f"{f}: result must be a lindhard.Result (from grid_result or load), not {type(result).__name__}")
-    if not str(path).endswith(".npz"):
-        raise ValueError(f"{f}: {path} must end in .npz (HDF5 is not written yet)")
     text = _json.dumps(result.metadata, sort_keys=False)
+    if str(path).endswith(".h5"):
+        return _save_hdf5(f, path, result, text)
+    if not str(path).endswith(".npz"):
+        raise ValueError(f"{f}: {path} must end in .npz or .h5")
     members = list(result.items()) + [("metadata", _np.array(text))]
     with open(path, "wb") as out, _zipfile.ZipFile(out, "w", compression=_zipfile.ZIP_STORED) as archive:
         for name, value in members:
@@ -108,17 +111,53 @@ def save(path, result):
             archive.writestr(info, buffer.getvalue())
 
 
+def _h5py(function):
+    try:
+        import h5py
+    except ImportError:
+        raise ImportError(f"{function}: HDF5 files need h5py (Debian: python3-h5py)") from None
+    return h5py
+
+
+def _save_hdf5(function, path, result, text):
+    """The same layout in HDF5: one dataset per array, the metadata as the
+    root's attribute `metadata` (JSON) and its scalars as attributes of their
+    own, no times recorded, so that the bytes depend on the result only."""
+    h5py = _h5py(function)
+    with h5py.File(path, "w", track_order=True) as out:
+        for name, value in result.items():
+            out.create_dataset(name, data=_np.asarray(value), track_times=False)
+        out.attrs["metadata"] = text
+        for key, value in result.metadata.items():
+            if isinstance(value, (int, float, str)) and not isinstance(value, bool):
+                out.attrs[key] = value
+        for key, value in result.metadata.get("conventions", {}).items():
+            out.attrs[f"conventions.{key}"] = value
+
+
+def _read(function, path):
+    if str(path).endswith(".h5"):
+        h5py = _h5py(function)
+        with h5py.File(path, "r") as data:
+            if "metadata" not in data.attrs:
+                raise ValueError(f"{function}: {path} has no metadata: not a lindhard result file")
+            text = data.attrs["metadata"]
+            arrays = {name: data[name][()] for name in data}
+        return _json.loads(text if isinstance(text, str) else text.decode()), arrays
+    with _np.load(path, allow_pickle=False) as data:
+        if "metadata" not in data.files:
+            raise ValueError(f"{function}: {path} has no metadata: not a lindhard result file")
+        metadata = _json.loads(str(data["metadata"]))
+        return metadata, {name: data[name] for name in data.files if name != "metadata"}
+
+
 def load(path):
     """Reads a result file back as a Result, refusing one whose format or
     conventions differ from this library's (naming the field)."""
     f = "lindhard.load"
     if not _os.path.exists(path):
         raise FileNotFoundError(f"{f}: {path} does not exist")
-    with _np.load(path, allow_pickle=False) as data:
-        if "metadata" not in data.files:
-            raise ValueError(f"{f}: {path} has no metadata: not a lindhard result file")
-        metadata = _json.loads(str(data["metadata"]))
-        arrays = {name: data[name] for name in data.files if name != "metadata"}
+    metadata, arrays = _read(f, path)
     if metadata.get("format") != FORMAT:
         raise ValueError(f"{f}: {path}: format is {metadata.get('format')!r}, not {FORMAT!r}")
     if not isinstance(metadata.get("format_version"), int) or metadata["format_version"] > FORMAT_VERSION:

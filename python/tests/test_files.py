@@ -96,3 +96,23 @@ def test_load_refuses_other_conventions_naming_the_field(tmp_path):
         lindhard.save(path, other)
         with pytest.raises(ValueError, match=f"conventions.{field} is"):
             lindhard.load(path)
+
+
+def test_hdf5_round_trips_and_h5py_reads_it_directly(tmp_path):
+    h5py = pytest.importorskip("h5py")
+    model = lindhard.Model(lattice_size=6, beta=3.3, hubbard_u=0.9, chemical_potential=-0.4)
+    z = [0.0, 2j * np.pi / model.beta]
+    result = lindhard.grid_result(model, z)
+    path = tmp_path / "grid.h5"
+    lindhard.save(path, result)
+    with h5py.File(path, "r") as data:
+        assert same_bits(data["chi0"][()], model.chi0_grid(np.array(z)))
+        assert same_bits(data["momenta_1"][()], lindhard.grid_momenta(6))
+        assert data.attrs["beta"] == 3.3 and data.attrs["conventions.chi0_per_spin"]
+        assert json.loads(data.attrs["metadata"]) == result.metadata
+    again = lindhard.load(path)
+    for name in result:
+        assert same_bits(again[name], result[name]), name
+    first = path.read_bytes()
+    lindhard.save(path, result)
+    assert path.read_bytes() == first  # no times recorded
