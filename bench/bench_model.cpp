@@ -59,7 +59,7 @@ void BM_grid_point_kernel(benchmark::State& state) {
   const auto table = lindhard::detail::lay_out_for_division(band);
   const lindhard::detail::DivisionView view{table.e.data(), table.f.data(), table.e2.data(), table.f2.data(),
                                             table.size,     table.stride,   table.doubled, table.rows,
-                                            table.inner};
+                                            table.inner,    nullptr};
   const std::complex<double> z{0.0, 2.0 * 3.141592653589793 / p.beta};
   const int a = p.lattice_size / 3;
   const auto kernel = state.range(1);
