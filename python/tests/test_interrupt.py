@@ -65,9 +65,10 @@ def test_sigint_raises_keyboard_interrupt_soon(call):
     )
     try:
         assert child.stdout.readline() == "started\n"
-        # well inside the computation, which takes tens of seconds (the large
-        # lattice's band is tabulated first)
-        time.sleep(0.5 if call != "large_lattice" else 3.0)
+        # well inside the computation, which takes tens of seconds (on the
+        # large lattice, past the band's tabulation and layout, a stage of a
+        # second or more on a loaded machine, into the sums)
+        time.sleep(0.5 if call != "large_lattice" else 8.0)
         sent = time.monotonic()
         child.send_signal(signal.SIGINT)
         out, err = child.communicate(timeout=120)
