@@ -124,7 +124,12 @@ def _save_hdf5(function, path, result, text):
     root's attribute `metadata` (JSON) and its scalars as attributes of their
     own, no times recorded, so that the bytes depend on the result only."""
     h5py = _h5py(function)
-    with h5py.File(path, "w", track_order=True) as out:
+    # The root group records no times either (its creation list is the file's).
+    fcpl = h5py.h5p.create(h5py.h5p.FILE_CREATE)
+    fcpl.set_obj_track_times(False)
+    fcpl.set_link_creation_order(h5py.h5p.CRT_ORDER_TRACKED | h5py.h5p.CRT_ORDER_INDEXED)
+    identifier = h5py.h5f.create(_os.fsencode(str(path)), h5py.h5f.ACC_TRUNC, fcpl=fcpl)
+    with h5py.File(identifier) as out:
         for name, value in result.items():
             out.create_dataset(name, data=_np.asarray(value), track_times=False)
         out.attrs["metadata"] = text

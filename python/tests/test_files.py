@@ -6,6 +6,7 @@ and refuses a file of other conventions, naming the field."""
 import json
 import os
 import subprocess
+import time
 
 import numpy as np
 import pytest
@@ -114,5 +115,6 @@ def test_hdf5_round_trips_and_h5py_reads_it_directly(tmp_path):
     for name in result:
         assert same_bits(again[name], result[name]), name
     first = path.read_bytes()
+    time.sleep(1.1)  # times, were any recorded, would differ by a second
     lindhard.save(path, result)
-    assert path.read_bytes() == first  # no times recorded
+    assert path.read_bytes() == first
