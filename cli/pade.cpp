@@ -86,7 +86,7 @@ void run(const Options& o) {
   const BandModel model = resolved_model(o.common);
   ModelParameters m = o.common.model;
   m.chemical_potential = model.chemical_potential;  // as solved for --density
-  Output output(o.common.output);
+  Output output(o.common.output, o.common.force);
   std::FILE* out = output.stream();
   write_header(out, "ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im", "pade", o.common, model);
 
