@@ -64,7 +64,7 @@ void BM_grid_point_kernel(benchmark::State& state) {
   const auto table = lindhard::model_internal::lay_out_for_division(band);
   const lindhard::model_internal::DivisionView view{table.e.data(), table.f.data(), table.e2.data(), table.f2.data(),
                                             table.size,     table.stride,   table.doubled, table.rows,
-                                            table.inner};
+                                            table.inner,    nullptr};
   const int size = m.band.extents()[0];
   const std::complex<double> z{0.0, 2.0 * 3.141592653589793 / m.beta};
   const int a = size / 3;

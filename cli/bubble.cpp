@@ -32,7 +32,7 @@ void run(const Options& o) {
   check_model_options(o.common);
   if (!(o.epsilon >= 1e-15 && o.epsilon <= 1e-2)) bad("--epsilon", "must be in [1e-15, 1e-2]", o.epsilon);
   const BandModel model = resolved_model(o.common);
-  Output output(o.common.output);
+  Output output(o.common.output, o.common.force);
   BubbleOptions options;
   options.epsilon = o.epsilon;
   options.threads = o.common.threads;

@@ -23,7 +23,7 @@ void run(const Options& o) {
   const bool root = ranks::root();
   std::optional<Output> output;
   ranks::together([&] {
-    if (root) output.emplace(o.common.output);
+    if (root) output.emplace(o.common.output, o.common.force);
   });
   const LeadingInstability found = ranks::leading_instability(m, o.common.threads);
   if (!root) return;

@@ -8,6 +8,8 @@
 // its CLI11 callback; this file builds the app and maps errors to exit codes.
 #include <CLI/CLI.hpp>
 
+#include <lindhard/model/grid.hpp>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -86,8 +88,8 @@ std::string refused_options(CLI::App& app, int argc, char** argv, const CLI::Par
 
 int run(int argc, char** argv) {
   CLI::App app{
-      "Studies of the one-band Hubbard model's RPA response on the L x L square lattice: CSV tables "
-      "with a '#' header recording how they were made.",
+      "Studies of the one-band Hubbard model's RPA response on the L x L square lattice or any one-band lattice "
+      "(--band): CSV tables with a '#' header recording how they were made.",
       "lindhard-rpa"};
   // Before the subcommands: they take their option defaults from here.
   app.option_defaults()->always_capture_default();
@@ -134,6 +136,8 @@ int main(int argc, char** argv) {
     return fail(2, error);
   } catch (const std::invalid_argument& error) {
     return fail(2, error);
+  } catch (const lindhard::ResultTooLarge& error) {
+    return fail(2, error);  // refused before any work: too large for this machine, with the sizes
   } catch (const WriteError& error) {
     return fail(1, error);
   } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -43,6 +44,10 @@ std::string entry(const std::string& header, const std::string& key) {
 }  // namespace
 
 NpyArray read_npy(const std::string& path) {
+  // A folder opens as a stream, and reading it then throws the library's own
+  // message; say what is wrong instead.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) wrong(path, "is a folder, not a .npy file");
   std::ifstream in(path, std::ios::binary);
   if (!in) wrong(path, "cannot be read");
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -63,6 +63,8 @@ void add_model_options(CLI::App& command, ModelOptions& o, Uses uses) {
                   "write the CSV to FILE, - for standard output; a file is replaced only once complete (a "
                   "symbolic link is followed), a device or FIFO written in place")
       ->type_name("FILE");
+  command.add_flag("--force", o.force,
+                   "replace an --output file that is write-protected (refused otherwise, as mv and cp ask first)");
 }
 
 void check_model_options(const ModelOptions& o) {

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <concepts>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct ModelOptions {
   double density = 0.5;
   int threads = 0;
   std::string output = "-";
+  bool force = false;  // --force: replace a write-protected --output
   Uses uses;
   CLI::Option* density_option = nullptr;  // set by add_model_options
   // --band FILE: a one-band table (.npy) instead of the square lattice.
@@ -64,6 +66,11 @@ void check_model_options(const ModelOptions& options);
 // typed it.
 [[noreturn]] void bad(const std::string& option, const std::string& what, double value);
 [[noreturn]] void bad(const std::string& option, const std::string& what, const std::string& value);
+// An integer as typed (100000, not 1e+05).
+template <std::integral Integer>
+[[noreturn]] void bad(const std::string& option, const std::string& what, Integer value) {
+  bad(option, what, std::to_string(value));
+}
 
 // The invocation as typed (quoted where a shell would need it), for headers.
 void record_command_line(int argc, char** argv);

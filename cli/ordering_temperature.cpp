@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <lindhard/model/filling.hpp>
 #include <lindhard/studies/instability.hpp>
 
 #include "options.hpp"
@@ -38,13 +39,13 @@ void run(Options& o) {
   const bool root = ranks::root();
   std::optional<Output> output;
   ranks::together([&] {
-    if (root) output.emplace(o.common.output);
+    if (root) output.emplace(o.common.output, o.common.force);
   });
   Progress progress;
   std::FILE* scratch = root ? nullptr : std::tmpfile();
   std::FILE* out = root ? output->stream() : scratch;
   if (out == nullptr) throw WriteError("no scratch file for the output of rank > 0");
-  write_header(out, "hubbard_u,status,temperature,beta,chemical_potential," + q_columns(m) + ",chi0_static",
+  write_header(out, "hubbard_u,status,temperature,beta,chemical_potential," + q_columns(m) + ",chi0_static,density",
                "ordering-temperature", o.common, m);
   write_degenerate_terms(out, DegenerateTerms::limit);  // the criterion is about the Fermi-surface terms
 
@@ -68,12 +69,15 @@ void run(Options& o) {
     if (found) {
       const LeadingInstability& q = found->instability;
       const int index[3] = {q.ix, q.iy, q.iz};
-      std::fprintf(out, "%s,ordered,%s,%s,%s,%s,%s\n", number(m.hubbard_u).c_str(),
-                   number(found->temperature).c_str(), number(1.0 / found->temperature).c_str(),
+      BandModel at_t_star = m;
+      at_t_star.beta = 1.0 / found->temperature;
+      at_t_star.chemical_potential = found->chemical_potential;
+      std::fprintf(out, "%s,ordered,%s,%s,%s,%s,%s,%s\n", number(m.hubbard_u).c_str(),
+                   number(found->temperature).c_str(), number(at_t_star.beta).c_str(),
                    number(found->chemical_potential).c_str(), q_fields(m, index).c_str(),
-                   number(q.static_susceptibility).c_str());
+                   number(q.static_susceptibility).c_str(), number(density(at_t_star)).c_str());
     } else {
-      std::fprintf(out, "%s,none,,,%s,\n", number(m.hubbard_u).c_str(), no_q.c_str());
+      std::fprintf(out, "%s,none,,,%s,,\n", number(m.hubbard_u).c_str(), no_q.c_str());
     }
     if (root) output->check();
   }

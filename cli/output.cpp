@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include <lindhard/model/filling.hpp>
@@ -107,7 +108,7 @@ Destination destination(const std::string& given) {
 
 }  // namespace
 
-Output::Output(const std::string& path) : path_(path) {
+Output::Output(const std::string& path, bool force) : path_(path) {
   if (path == "-") {
     stream_ = stdout;
     return;
@@ -123,6 +124,10 @@ Output::Output(const std::string& path) : path_(path) {
     }
     kind_ = Kind::in_place;
     return;
+  }
+  if (to.kind == Destination::Kind::regular && !force &&
+      ((to.mode & 0222) == 0 || ::access(to.path.c_str(), W_OK) != 0)) {
+    throw UsageError("--output: " + path + " is write-protected; give --force to replace it");
   }
   kind_ = Kind::replaced;
   target_ = to.path;
@@ -208,6 +213,62 @@ bool past_instability(double hubbard_u, std::complex<double> chi0) {
   return 1.0 - u_chi0 <= 0.0 || 1.0 + u_chi0 <= 0.0;
 }
 
+namespace {
+
+std::string json_text(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+      quoted += escaped;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+// The command line without --threads and --output (and their values), which
+// change no value: a file's bytes depend on neither.
+std::string without_threads(const std::string& line) {
+  std::istringstream words(line);
+  std::string kept, word;
+  while (words >> word) {
+    if (word == "--threads" || word == "-o" || word == "--output") {
+      words >> word;
+      continue;
+    }
+    if (word.rfind("--threads=", 0) == 0 || word.rfind("--output=", 0) == 0) continue;
+    kept += (kept.empty() ? "" : " ") + word;
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string result_metadata(const std::string& kind, const ModelOptions& options, const BandModel& m,
+                            const std::string& extra) {
+  const ModelParameters& p = options.model;
+  std::string json = "{\"format\": \"lindhard-result\", \"format_version\": 1, \"kind\": " + json_text(kind) +
+                     ", \"version\": " + json_text(LINDHARD_VERSION) +
+                     ", \"command\": " + json_text(without_threads(command_line())) +
+                     ", \"beta\": " + number(m.beta) + ", \"chemical_potential\": " + number(m.chemical_potential) +
+                     ", \"density\": " + number(density(m)) + ", \"hubbard_u\": " + number(m.hubbard_u) +
+                     ", \"model\": {\"lattice\": \"square\", \"lattice_size\": " + std::to_string(p.lattice_size) +
+                     ", \"hopping\": " + number(p.hopping) + ", \"next_hopping\": " + number(p.next_hopping) +
+                     ", \"energy_offset\": " + number(p.energy_offset) + "}";
+  if (options.density_given()) json += ", \"density_given\": " + number(options.density);
+  json +=
+      ", \"conventions\": {\"fourier_sign\": -1, \"chi0_per_spin\": true, \"hopping_sign\": \"plus\", "
+      "\"momentum_grid\": \"2 pi i / L\"}";
+  if (!extra.empty()) json += ", " + extra;
+  return json + "}";
+}
+
 void write_header(std::FILE* out, const std::string& columns, const std::string& subcommand,
                   const ModelOptions& options, const BandModel& m) {
   const Uses& uses = options.uses;
@@ -241,6 +302,10 @@ void write_header(std::FILE* out, const std::string& columns, const std::string&
   }
   if (held_density) {
     std::fprintf(out, "# density: %s per site and spin, held fixed (--density)\n", number(options.density).c_str());
+  } else if (list) {
+    // Held mu, searched beta: the density changes with T, so each row gives
+    // its own at T* (column density), none a single value here.
+    std::fputs("# density: per site and spin at T*, on each row (column density)\n", out);
   } else {
     std::fprintf(out, "# density: %s per site and spin%s\n", number(density(m)).c_str(),
                  options.density_given()

@@ -34,11 +34,14 @@ struct WriteError : std::runtime_error {
 // replaced the same way: the link stays a link. Anything else (a device, a
 // FIFO) is written in place, since replacing it would destroy it for whoever
 // uses it. Opening throws UsageError when the destination cannot be used
-// (exit 2, before any work is done); check() and commit() throw WriteError
-// once a write has failed (exit 1).
+// (exit 2, before any work is done): among others a regular file this user
+// could not write, or that nobody may write (mode without any w bit, which
+// even root is refused), unless `force` (--force) is given, as mv and cp
+// treat a write-protected target. check() and commit() throw WriteError once
+// a write has failed (exit 1).
 class Output {
  public:
-  explicit Output(const std::string& path);
+  explicit Output(const std::string& path, bool force = false);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output();
@@ -78,6 +81,14 @@ class Output {
 // and its shape.
 void write_header(std::FILE* out, const std::string& columns, const std::string& subcommand,
                   const ModelOptions& options, const BandModel& model);
+
+// The metadata of a result file (docs/formats.md) as one JSON object: the
+// format and its version, kind (the subcommand), the library's version, the
+// command line (less --threads and --output, which change no value, so that
+// the file's bytes do not depend on them), beta, mu, the density, U, the model's
+// parameters and the conventions; `extra` is "\"key\": value, ..." or empty.
+[[nodiscard]] std::string result_metadata(const std::string& kind, const ModelOptions& options,
+                                          const BandModel& model, const std::string& extra);
 
 // The header line on the degenerate terms of the static responses.
 void write_degenerate_terms(std::FILE* out, DegenerateTerms degenerate);

@@ -119,7 +119,7 @@ void run(const Options& o) {
   const BandModel model = resolved_model(o.common);
   ModelParameters m = o.common.model;
   m.chemical_potential = model.chemical_potential;  // as solved for --density
-  Output output(o.common.output);
+  Output output(o.common.output, o.common.force);
   std::FILE* out = output.stream();
   const bool nevanlinna = o.method == "nevanlinna";
   write_header(out,

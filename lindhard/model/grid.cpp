@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <exception>
@@ -16,6 +17,7 @@
 #include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -59,19 +61,72 @@ std::string extents_text(std::span<const int> extents) {
   return text;
 }
 
-// Refuses a result of `count` complex values that this machine could not hold.
-void require_fits(const char* function, std::size_t frequencies, std::span<const int> extents) {
+// The memory this process may use: the physical memory, lowered by an address
+// space or data limit (ulimit -v, -d) and by a control group's memory.max
+// (containers, systemd scopes); 0 where none of them is known.
+double usable_memory() {
+  double memory = physical_memory();
+  auto lower = [&memory](double limit) {
+    if (limit > 0.0 && (memory <= 0.0 || limit < memory)) memory = limit;
+  };
+#if defined(RLIMIT_AS) && defined(RLIMIT_DATA)
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) lower(double(limit.rlim_cur));
+  }
+#endif
+  if (std::FILE* file = std::fopen("/sys/fs/cgroup/memory.max", "r")) {
+    double limit = 0.0;
+    if (std::fscanf(file, "%lf", &limit) == 1) lower(limit);  // "max" reads as nothing
+    std::fclose(file);
+  }
+  return memory;
+}
+
+// Refuses, before any work, a call whose result and working tables together
+// exceed what this process may use: on the largest lattices the tables are
+// several times the result (about 128 bytes a momentum against 16 a value),
+// and an allocation failing minutes in, or the kernel's OOM killer, would cost
+// the caller all their work. `tables` says whether the band and its layouts
+// are built by the call (the grids) or not (assemble_grid); `smith` whether
+// the layout for Smith's quotient is needed beside the one-division one.
+void require_fits(const char* function, std::size_t frequencies, std::span<const int> extents, bool tables = false,
+                  bool smith = false) {
   double points = 1.0;
   for (const int extent : extents) points *= double(extent);
-  const double bytes = double(frequencies) * points * double(sizeof(complex));
-  const double memory = physical_memory();
+  const double row = double(extents.back()), rows = points / row;
+  const double result = double(frequencies) * points * double(sizeof(complex));
+  double working = 0.0;
+  if (tables) {
+    const double lanes8 = std::ceil(row / 8.0) * 8.0, lanes4 = std::ceil(row / 4.0) * 4.0;
+    working += 2.0 * points * 8.0;                                  // energies and occupations
+    working += 2.0 * rows * (lanes8 + 2.0 * row + 8.0) * 8.0;       // one-division layout
+    if (smith) working += 2.0 * rows * (lanes4 + 2.0 * row + 4.0) * 8.0;  // Smith's layout
+    working += points * 8.0;                                        // the points' indices, at most
+  }
+  const double bytes = result + working;
+  const double memory = usable_memory();
   const bool beyond_addresses = bytes >= double(std::numeric_limits<std::ptrdiff_t>::max());
   if (beyond_addresses || (memory > 0.0 && bytes > memory)) {
     throw ResultTooLarge(std::string("lindhard::") + function + ": " + std::to_string(frequencies) +
-                         " frequencies x " + extents_text(extents) + " momenta need " + in_bytes(bytes) +
-                         " for the result, more than this machine's " +
-                         (memory > 0.0 ? in_bytes(memory) + " of memory" : std::string("address space")));
+                         " frequencies x " + extents_text(extents) + " momenta need " + in_bytes(result) +
+                         " for the result" +
+                         (tables ? " and " + in_bytes(working) + " for the band's tables while it is computed"
+                                 : std::string()) +
+                         ", more than the " +
+                         (memory > 0.0 ? in_bytes(memory) + " of memory this process may use"
+                                       : std::string("address space")));
   }
+}
+
+// Whether some frequency needs Smith's quotient (one_division below), judged
+// before the band is tabulated: a real nonzero z, or one far from 1.
+bool needs_smith(std::span<const complex> frequencies) {
+  return std::any_of(frequencies.begin(), frequencies.end(), [](complex z) {
+    if (z.real() == 0.0 && z.imag() == 0.0) return false;
+    const double size = std::abs(z);
+    return z.imag() == 0.0 || size < 1e-130 || size > 1e130;
+  });
 }
 
 }  // namespace
@@ -147,16 +202,23 @@ bool one_division(const Plan& plan, complex z) {
   return model_internal::division_is_safe(plan.division, z);
 }
 
+bool is_stopped(const bool& abandoned) { return __atomic_load_n(&abandoned, __ATOMIC_RELAXED); }
+
+// The plan, its stages skipped once `abandoned` is set (see polled below).
 Plan make_plan(const BandModel& m, std::span<const complex> frequencies, const GridOptions& options,
-               model_internal::GridMethod method) {
-  const BandTable band = model_internal::tabulate_band_unchecked(m);
+               model_internal::GridMethod method, const bool& abandoned) {
   Plan plan;
+  if (is_stopped(abandoned)) return plan;
+  const BandTable band = model_internal::tabulate_band_unchecked(m);
   plan.size = band.extents[0];
   plan.columns = band.extents.back();
+  if (is_stopped(abandoned)) return plan;
   plan.symmetric = method == model_internal::GridMethod::fast && model_internal::has_square_symmetry(band);
   plan.points = plan_points(band.extents, plan.symmetric);
+  if (is_stopped(abandoned)) return plan;
   if (method == model_internal::GridMethod::fast) plan.division = model_internal::lay_out_for_division(band);
   plan.method = method;
+  if (is_stopped(abandoned)) return plan;
   if (!std::all_of(frequencies.begin(), frequencies.end(), [&](complex z) { return one_division(plan, z); })) {
     plan.table = model_internal::lay_out(band);
   }
@@ -220,8 +282,8 @@ void check_share(const char* function, const GridShare& share) {
 // whole grid would; each point is summed by one thread in a fixed order, so
 // its bits depend neither on the thread count nor on the share.
 template <class Store>
-void run_share(const Plan& plan, std::span<const complex> frequencies, const GridShare& share,
-               const GridOptions& options, Store store) {
+void run_share(Plan& plan, std::span<const complex> frequencies, const GridShare& share,
+               const GridOptions& options, bool& abandoned, Store store) {
   const std::size_t per_frequency = plan.points.size();
   const std::size_t total = frequencies.size() * per_frequency;
   const std::size_t mine = total > share.part ? (total - share.part + share.parts - 1) / share.parts : 0;
@@ -230,18 +292,25 @@ void run_share(const Plan& plan, std::span<const complex> frequencies, const Gri
     return (mine / pieces) * piece + std::min(piece, mine % pieces);
   };
   std::atomic<std::size_t> next_piece{0};
-  std::atomic<bool> abandoned{false};
+  // `abandoned` is set once the work is abandoned (by a throwing progress, or
+  // the poll of polled()); the kernels read it once per row of the table
+  // (model_internal::stopped), the loops here once per batch of points.
+  auto stop = [&abandoned] { __atomic_store_n(&abandoned, true, __ATOMIC_RELAXED); };
+  auto is_stopped = [&abandoned] { return __atomic_load_n(&abandoned, __ATOMIC_RELAXED); };
+  plan.table.stop = &abandoned;
+  plan.division.stop = &abandoned;
   std::mutex progress_mutex;
   std::size_t pieces_done = 0;
   std::exception_ptr failure;
 
   auto work = [&] {
     for (;;) {
-      if (abandoned.load(std::memory_order_relaxed)) return;
+      if (is_stopped()) return;
       const std::size_t piece = next_piece.fetch_add(1, std::memory_order_relaxed);
       if (piece >= pieces) return;
       const std::size_t end = piece_start(piece + 1);
       for (std::size_t local = piece_start(piece); local < end;) {
+        if (is_stopped()) return;
         const std::size_t global = share.part + local * share.parts;
         const std::size_t frequency = global / per_frequency;
         const complex z = frequencies[frequency];
@@ -277,7 +346,7 @@ void run_share(const Plan& plan, std::span<const complex> frequencies, const Gri
           options.progress(++pieces_done, pieces);
         } catch (...) {
           failure = std::current_exception();
-          abandoned.store(true, std::memory_order_relaxed);
+          stop();
           return;
         }
       }
@@ -292,7 +361,83 @@ void run_share(const Plan& plan, std::span<const complex> frequencies, const Gri
   for (std::size_t t = 1; t < count; ++t) workers.emplace_back(work);
   work();
   for (auto& worker : workers) worker.join();
+  plan.table.stop = nullptr;
+  plan.division.stop = nullptr;
   if (failure) std::rethrow_exception(failure);
+}
+
+// Runs body(abandoned) and returns its result. With options.poll, the body
+// runs on a thread of its own while the calling thread polls by the clock:
+// when the poll throws, `abandoned` is set, the body's stages and kernels see
+// it (between stages, once per row of the table) and return early, and the
+// poll's exception is passed on once the body has returned. So the poll's
+// latency is its interval plus one stage of setting up (tabulating and laying
+// out the band) or one row of the sums, whatever the lattice's size.
+template <class Body>
+auto polled(const GridOptions& options, Body body) -> decltype(body(std::declval<bool&>())) {
+  bool abandoned = false;
+  if (!options.poll) return body(abandoned);
+  using Result = decltype(body(abandoned));
+  Result result{};
+  std::exception_ptr failure, interrupted;
+  std::mutex done_mutex;
+  std::condition_variable done_signal;
+  bool done = false;
+  std::thread runner([&] {
+    try {
+      result = body(abandoned);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard lock(done_mutex);
+    done = true;
+    done_signal.notify_one();
+  });
+  {
+    std::unique_lock lock(done_mutex);
+    while (!done_signal.wait_for(lock, options.poll_interval, [&] { return done; })) {
+      if (interrupted) continue;
+      lock.unlock();
+      try {
+        options.poll();
+      } catch (...) {
+        interrupted = std::current_exception();
+        __atomic_store_n(&abandoned, true, __ATOMIC_RELAXED);
+      }
+      lock.lock();
+    }
+  }
+  runner.join();
+  if (interrupted) std::rethrow_exception(interrupted);
+  if (failure) std::rethrow_exception(failure);
+  return result;
+}
+
+std::vector<complex> grid_of(const BandModel& m, std::span<const complex> frequencies, Response response,
+                             const GridOptions& options, model_internal::GridMethod method, bool& abandoned) {
+  Plan plan = make_plan(m, frequencies, options, method, abandoned);
+  if (is_stopped(abandoned)) return {};
+  const std::size_t block = m.band.points();
+  std::vector<complex> result(frequencies.size() * block);
+  if (is_stopped(abandoned)) return {};
+  const std::size_t per_frequency = plan.points.size();
+  // Distinct wedge points own disjoint orbits: no two threads write one element.
+  run_share(plan, frequencies, GridShare{}, options, abandoned, [&](std::size_t, std::size_t global, complex chi0) {
+    fill_orbit(result.data() + (global / per_frequency) * block, plan.size, plan.columns,
+               plan.points[global % per_frequency], response_of(m.hubbard_u, response, chi0), plan.symmetric);
+  });
+  return result;
+}
+
+std::vector<complex> share_of(const BandModel& m, std::span<const complex> frequencies, const GridShare& share,
+                              const GridOptions& options, bool& abandoned) {
+  Plan plan = make_plan(m, frequencies, options, model_internal::GridMethod::fast, abandoned);
+  if (is_stopped(abandoned)) return {};
+  const std::size_t total = frequencies.size() * plan.points.size();
+  std::vector<complex> values(total > share.part ? (total - share.part + share.parts - 1) / share.parts : 0);
+  run_share(plan, frequencies, share, options, abandoned,
+            [&](std::size_t local, std::size_t, complex chi0) { values[local] = chi0; });
+  return values;
 }
 
 }  // namespace
@@ -323,17 +468,10 @@ std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const com
                                          Response response, const GridOptions& options, GridMethod method) {
   validate(m);
   check_threads("susceptibility_grid", options);
-  require_fits("susceptibility_grid", frequencies.size(), m.band.extents());
-  const Plan plan = make_plan(m, frequencies, options, method);
-  const std::size_t block = m.band.points();
-  std::vector<complex> result(frequencies.size() * block);
-  const std::size_t per_frequency = plan.points.size();
-  // Distinct wedge points own disjoint orbits: no two threads write one element.
-  run_share(plan, frequencies, GridShare{}, options, [&](std::size_t, std::size_t global, complex chi0) {
-    fill_orbit(result.data() + (global / per_frequency) * block, plan.size, plan.columns,
-               plan.points[global % per_frequency], response_of(m.hubbard_u, response, chi0), plan.symmetric);
+  require_fits("susceptibility_grid", frequencies.size(), m.band.extents(), true, needs_smith(frequencies));
+  return polled(options, [&](bool& abandoned) {
+    return grid_of(m, frequencies, response, options, method, abandoned);
   });
-  return result;
 }
 
 }  // namespace model_internal
@@ -363,12 +501,9 @@ std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<con
   validate(m);
   check_threads("susceptibility_grid_share", options);
   check_share("susceptibility_grid_share", share);
-  const Plan plan = make_plan(m, frequencies, options, model_internal::GridMethod::fast);
-  const std::size_t total = frequencies.size() * plan.points.size();
-  std::vector<complex> values(total > share.part ? (total - share.part + share.parts - 1) / share.parts : 0);
-  run_share(plan, frequencies, share, options,
-            [&](std::size_t local, std::size_t, complex chi0) { values[local] = chi0; });
-  return values;
+  const std::size_t mine = (frequencies.size() + share.parts - 1) / share.parts;
+  require_fits("susceptibility_grid_share", mine, m.band.extents(), true, needs_smith(frequencies));
+  return polled(options, [&](bool& abandoned) { return share_of(m, frequencies, share, options, abandoned); });
 }
 
 std::vector<complex> assemble_grid(const BandModel& m, std::span<const complex> points, Response response) {
@@ -431,7 +566,8 @@ std::vector<complex> bare_susceptibility(const BandModel& m, std::span<const int
   }
   GridOptions options;
   options.degenerate = degenerate;
-  const Plan plan = make_plan(m, z, options, model_internal::GridMethod::fast);
+  const bool never = false;
+  const Plan plan = make_plan(m, z, options, model_internal::GridMethod::fast, never);
   std::vector<complex> values(z.size());
   for (std::size_t p = 0; p < z.size(); ++p) {
     int index[3] = {0, 0, 0};

@@ -59,6 +59,8 @@
 // susceptibility_grid_share below).
 #pragma once
 
+#include <chrono>
+
 #include <complex>
 #include <cstddef>
 #include <functional>
@@ -94,6 +96,16 @@ struct GridOptions {
   // time. It may throw to abandon the computation: the exception is
   // passed on to the caller once every worker has stopped.
   std::function<void(std::size_t done, std::size_t total)> progress;
+  // When set, called on the calling thread every poll_interval while the
+  // call runs, the band's tabulation and layout included (the calling thread
+  // then only polls, and `threads` other threads work). It may throw to
+  // abandon the computation: the work stops within one row of the table, or
+  // one stage of tabulating and laying out the band, and the exception is
+  // passed on to the caller. This is how a caller answers an interrupt
+  // (Ctrl-C) within a bounded time, where progress, called per piece, may
+  // wait minutes on the largest lattices.
+  std::function<void()> poll;
+  std::chrono::milliseconds poll_interval{50};
 };
 
 // Thrown before any work starts when a result could not fit in this machine's

@@ -25,6 +25,7 @@ struct GridTable {
   int doubled = 0;  // length of a doubled row, 2 L + 4
   std::vector<double> e, f;    // [i * stride + j], zero beyond j = L - 1
   std::vector<double> e2, f2;  // [i * doubled + t] = value at column t mod L
+  const bool* stop = nullptr;  // set while a computation may be abandoned (grid_rows_detail.hpp)
 };
 
 [[nodiscard]] GridTable lay_out(const BandTable& band);
@@ -35,6 +36,7 @@ struct GridTable {
 struct GridView {
   const double *e, *f, *e2, *f2;
   int size, stride, doubled, rows, inner;
+  const bool* stop;
 };
 
 // The four lane sums of the vector path, before they are combined.

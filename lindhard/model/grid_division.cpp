@@ -18,7 +18,7 @@ namespace {
 using complex = std::complex<double>;
 
 DivisionView view(const DivisionTable& t) {
-  return {t.e.data(), t.f.data(), t.e2.data(), t.f2.data(), t.size, t.stride, t.doubled, t.rows, t.inner};
+  return {t.e.data(), t.f.data(), t.e2.data(), t.f2.data(), t.size, t.stride, t.doubled, t.rows, t.inner, t.stop};
 }
 
 double combine(const double (&lane)[8]) {
@@ -90,6 +90,7 @@ complex plain_division_point(const DivisionTable& t, int a, int b, complex z) {
   DivisionLaneSums s{};
   ShiftedRows shifted(t.rows, t.inner, a);
   for (int i = 0; i < t.rows; ++i, shifted.next()) {
+    if (stopped(t.stop)) break;
     const std::size_t k = std::size_t(i) * t.stride;
     const std::size_t kq = std::size_t(shifted.row()) * t.doubled + b;
     auto x_at = [&](int j) { return zr - (t.e2[kq + j] - t.e[k + j]); };
@@ -145,6 +146,7 @@ complex plain_static_point(const DivisionTable& t, int a, int b, bool limit, dou
   DivisionLaneSums s{};
   ShiftedRows shifted(t.rows, t.inner, a);
   for (int i = 0; i < t.rows; ++i, shifted.next()) {
+    if (stopped(t.stop)) break;
     const std::size_t k = std::size_t(i) * t.stride;
     const std::size_t kq = std::size_t(shifted.row()) * t.doubled + b;
     // The divisor of column j: -de for a quotient, 1 for anything else.

@@ -80,6 +80,7 @@ struct DivisionTable {
   double smallest_energy = 0.0;  // min |eps| over eps != 0 (infinity when there is none)
   std::vector<double> e, f;    // [i * stride + j], zero beyond j = L - 1
   std::vector<double> e2, f2;  // [i * doubled + t] = value at column t mod L
+  const bool* stop = nullptr;  // set while a computation may be abandoned (grid_rows_detail.hpp)
 };
 
 [[nodiscard]] DivisionTable lay_out_for_division(const BandTable& band);
@@ -95,6 +96,7 @@ struct DivisionTable {
 struct DivisionView {
   const double *e, *f, *e2, *f2;
   int size, stride, doubled, rows, inner;
+  const bool* stop;
 };
 
 // Lane sums before they are combined: of x r and r (one division per term),
@@ -247,6 +249,7 @@ struct Lanes {
     }
     ShiftedRows shifted(t.rows, t.inner, a);
     for (int i = 0; i < t.rows; ++i, shifted.next()) {
+      if (stopped(t.stop)) break;
       const long k = long(i) * t.stride;
       const long kq = long(shifted.row()) * t.doubled;
       for (int q = 0; q < count; ++q) {
@@ -327,6 +330,7 @@ struct Lanes {
     }
     ShiftedRows shifted(t.rows, t.inner, a);
     for (int i = 0; i < t.rows; ++i, shifted.next()) {
+      if (stopped(t.stop)) break;
       const long k = long(i) * t.stride;
       const long kq = long(shifted.row()) * t.doubled;
       for (int q = 0; q < count; ++q) {

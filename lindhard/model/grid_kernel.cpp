@@ -28,7 +28,7 @@ inline __attribute__((always_inline)) Rows rows(const GridTable& t, int i, int i
 }
 
 GridView view(const GridTable& t) {
-  return {t.e.data(), t.f.data(), t.e2.data(), t.f2.data(), t.size, t.stride, t.doubled, t.rows, t.inner};
+  return {t.e.data(), t.f.data(), t.e2.data(), t.f2.data(), t.size, t.stride, t.doubled, t.rows, t.inner, t.stop};
 }
 
 complex combine(const GridLaneSums& s, const GridTable& t) {
@@ -69,6 +69,7 @@ complex plain_grid_point(const GridTable& t, int a, int b, complex z, Degenerate
   complex lane[4] = {};
   ShiftedRows shifted(t.rows, t.inner, a);
   for (int i = 0; i < t.rows; ++i, shifted.next()) {
+    if (stopped(t.stop)) break;
     const Rows r = rows(t, i, shifted.row(), b);
     for (int j = 0; j < size; ++j) {
       add_lindhard_term<double>(lane[j % 4], r.e_kq[j], r.e_k[j], r.f_kq[j], r.f_k[j], z, degenerate, beta,

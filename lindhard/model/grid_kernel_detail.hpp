@@ -55,6 +55,7 @@ inline __attribute__((always_inline)) GridLaneSums vector_lane_sums(const GridVi
   V sum_re = zero, sum_im = zero;
   ShiftedRows shifted(t.rows, t.inner, a);
   for (int i = 0; i < t.rows; ++i, shifted.next()) {
+    if (stopped(t.stop)) break;
     // Row i of k and the matching row of k + q, as in rows() of grid_kernel.cpp.
     const std::size_t k = std::size_t(i) * t.stride;
     const std::size_t kq = std::size_t(shifted.row()) * t.doubled + b;

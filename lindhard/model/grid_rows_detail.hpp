@@ -37,5 +37,12 @@ struct ShiftedRows {
   }
 };
 
+// Whether the work was abandoned (GridOptions::poll threw): read once per row
+// of the table, so that a sum of any size stops within a row. A plain bool
+// read with the compiler's atomic builtin, which instantiates nothing.
+[[nodiscard]] inline __attribute__((always_inline)) bool stopped(const bool* stop) {
+  return stop != nullptr && __atomic_load_n(stop, __ATOMIC_RELAXED);
+}
+
 }  // namespace
 }  // namespace lindhard::model_internal

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <type_traits>
 
 #include <lindhard/model/parametric.hpp>
 #include <lindhard/numeric/complex_division.hpp>
@@ -88,9 +89,47 @@ void add_lindhard_term(std::complex<Real>& sum, const Real& e_kq, const Real& e_
   sum += smith_divide(std::complex<Real>(df, Real(0.0)), d);
 }
 
+// The static term (z = 0) of a close pair, |beta (eps(k+q) - eps(k))| < 1,
+// where the divided difference [f(b) - f(a)] / (a - b) cancels: each occupation carries an
+// absolute error of about eps_mach, which the quotient amplifies by 1/|b - a|
+// (a relative error of 1e-6 at q = 1e-6 on the rows where sin(kx) = 0, whose
+// energies differ by only t q^2). Both differences are taken without
+// cancellation instead:
+//   f(a) - f(b) = sinh(beta (b - a)/2) / (2 cosh(beta a/2) cosh(beta b/2)),
+//   cos(k + q) - cos(k) = -2 sin(k + q/2) sin(q/2),
+// so the quotient keeps a few ulps whatever q. Past |beta (b - a)| = 1 the
+// plain quotient's absolute error per term is at most about 2 eps_mach beta,
+// a few ulps of the largest term beta/4, so the plain form stays there; sinh
+// stays below sinh(1/2) here and an overflowing cosh gives the right 0. Away
+// from z = 0 the terms keep the plain form (each is then within about
+// eps_mach/|z| of exact, and the policies `drop` and `limit` agree bit for bit).
+template <class Real>
+[[nodiscard]] Real close_pair_static_term(const ModelParameters& p, const Real& kx, const Real& ky, const Real& qx,
+                                          const Real& qy, const Real& e_kq, const Real& e_k) {
+  using std::cos;
+  using std::cosh;
+  using std::sin;
+  using std::sinh;
+  const Real half(0.5);
+  const Real dcx = Real(-2.0) * sin(kx + half * qx) * sin(half * qx);
+  const Real dcy = Real(-2.0) * sin(ky + half * qy) * sin(half * qy);
+  Real de = (Real(2.0) * Real(p.hopping)) * (dcx + dcy);
+  if (p.next_hopping != 0.0) {
+    // cx' cy' - cx cy = dcx cy' + cx dcy.
+    de = de + (Real(4.0) * Real(p.next_hopping)) * (dcx * cos(ky + qy) + cos(kx) * dcy);
+  }
+  const Real beta(p.beta);
+  // [f(b) - f(a)] / (a - b) = sinh(beta (b - a)/2) / (2 cosh cosh (b - a)).
+  const Real df = sinh(half * beta * de) / (Real(2.0) * cosh(half * beta * e_k) * cosh(half * beta * e_kq));
+  return de == Real(0.0) ? Real(0.0) : df / de;
+}
+
 // chi0(q, z) summed over the L x L momenta k = (i, j) 2 pi/L (i outer, j
 // inner), eps(k+q) taken at cos(kx + qx), with pi given in the type's own
-// precision. For double and pi = PI this is classic/model.hpp's sum.
+// precision. For double and pi = PI this is classic/model.hpp's sum. Under
+// `limit` at z = 0, in double and long double, close pairs take
+// close_pair_static_term; under `drop` (the original fixed-size functions)
+// every term is the plain one.
 template <class Real>
 [[nodiscard]] std::complex<Real> lattice_susceptibility(const ModelParameters& p, const Real& pi, const Real& qx,
                                                         const Real& qy, const std::complex<Real>& z,
@@ -106,6 +145,15 @@ template <class Real>
       const Real ky = Real(double(j)) * step;
       const Real e_kq = band_energy_of<Real>(p, kx + qx, ky + qy);
       const Real e_k = band_energy_of<Real>(p, kx, ky);
+      if constexpr (std::is_floating_point_v<Real>) {
+        using std::abs;
+        const Real de = e_kq - e_k;
+        if (degenerate == DegenerateTerms::limit && z.real() == Real(0.0) && z.imag() == Real(0.0) &&
+            abs(de) > tolerance && abs(beta * de) < Real(1.0)) {
+          sum += std::complex<Real>(close_pair_static_term<Real>(p, kx, ky, qx, qy, e_kq, e_k), Real(0.0));
+          continue;
+        }
+      }
       add_lindhard_term<Real>(sum, e_kq, e_k, fermi_of<Real>(p, e_kq), fermi_of<Real>(p, e_k), z, degenerate, beta,
                               tolerance);
     }

@@ -53,7 +53,9 @@ GridOptions interruptible(DegenerateTerms degenerate, int threads, SignalCheck& 
   GridOptions options;
   options.degenerate = degenerate;
   options.threads = threads;
-  options.progress = [&check](std::size_t, std::size_t) { check(); };
+  // The calling thread polls by the clock while the workers compute, so that
+  // Ctrl-C is answered within a fraction of a second at every lattice size.
+  options.poll = [&check] { check(); };
   return options;
 }
 

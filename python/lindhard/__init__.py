@@ -664,12 +664,23 @@ class Model:
     def chi0_at(self, index, z, degenerate=_DEGENERATE):
         """chi0 at the one q = 2 pi (index[0]/L1, ...) of the table (on the
         square lattice (i, j) 2 pi/L), indices modulo the extents:
-        chi0_grid's value there, bit for bit."""
+        chi0_grid's value there, bit for bit. The indices are integers (a
+        float such as pi is refused with TypeError, never truncated); z is a
+        scalar or an array, the result of z's shape."""
         f = "lindhard.Model.chi0_at"
-        index = tuple(int(i) for i in index)
+        try:
+            entries = list(index)
+        except TypeError:
+            raise TypeError(f"{f}: index must be a sequence of integers, not {_short(index)}") from None
+        index = tuple(_int(f, "index", i) for i in entries)
         if len(index) != len(self.shape):
             raise ValueError(f"{f}: index {index} has {len(index)} entries for a table of shape {self.shape}")
-        return _core.band_response_at(self._m, list(index), complex(z), _RESPONSES["chi0"], _degenerate(f, degenerate))
+        terms = _degenerate(f, degenerate)
+        zs = _array(f, "z", z, _np.complex128)
+        values = _np.empty(zs.shape, dtype=_np.complex128)
+        for n, w in enumerate(zs.reshape(-1)):
+            values.reshape(-1)[n] = _core.band_response_at(self._m, list(index), complex(w), _RESPONSES["chi0"], terms)
+        return complex(values) if zs.ndim == 0 else values
 
     def density(self):
         """Electrons per site and spin, (1/N) sum_k f(eps(k) - mu); half filling is 0.5."""
@@ -1114,3 +1125,7 @@ else:  # built without the multiprecision library (MPFR)
 PadeBreakdown = _core.PadeBreakdown
 MULTIPRECISION = _core.MULTIPRECISION
 __all__ += ["PadeBreakdown", "MULTIPRECISION"]
+
+from lindhard._files import Result, grid_result, load, save  # noqa: E402
+
+__all__ += ["Result", "grid_result", "load", "save"]

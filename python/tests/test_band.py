@@ -225,3 +225,21 @@ def test_what_needs_the_closed_form_refuses_a_table_and_says_why(call):
     assert "band table" in str(caught.value) and "chi0_at" in str(caught.value)
     with pytest.raises(AttributeError, match="no lattice_size"):
         m.lattice_size
+
+
+def test_chi0_at_takes_integer_indices_and_broadcasts_over_z():
+    e = simple_cubic((6, 6, 6))
+    m = lindhard.Model(band=e, beta=2.7, chemical_potential=-0.3)
+    z = np.array([[0.0, 2j * np.pi / 2.7], [0.4 + 0.1j, -1.3 + 0.02j]])
+    grid = m.chi0_grid(z.reshape(-1))
+    # Integers of any kind, negative ones modulo the extent; z of any shape.
+    at = m.chi0_at((np.int64(3), 1, -1), z)
+    assert at.shape == z.shape and at.dtype == np.complex128
+    assert same_bits(at.reshape(-1), grid[:, 3, 1, 5])
+    assert isinstance(m.chi0_at((3, 1, 5), 0.0), complex)
+    # A float index is not truncated to one: (pi, pi) once gave index (3, 3).
+    # The square lattice's model is the same class and refuses them alike.
+    for model in (lindhard.Model(band=triangular((8, 8)), beta=1.9), lindhard.Model(lattice_size=8, beta=1.9)):
+        for index in [(np.pi, np.pi), (3.0, 3), (3, np.float64(3)), 3]:
+            with pytest.raises(TypeError, match="lindhard.Model.chi0_at: index"):
+                model.chi0_at(index, 0.0)

@@ -24,7 +24,7 @@ CASES = {
     "ordering-temperature": (["ordering-temperature", "-L", "6", "--energy-offset", "0", "-U", "2.5,0.3",
                               "--t-min", "0.05"],
                              ["hubbard_u", "status", "temperature", "beta", "chemical_potential", "ix", "iy", "qx",
-                              "qy", "chi0_static"], 2),
+                              "qy", "chi0_static", "density"], 2),
     "pade": (["pade", "-L", "4", "--points", "5"],
              ["ix", "iy", "qx", "qy", "omega", "delta", "pade_re", "pade_im", "direct_re", "direct_im"], 5),
 }

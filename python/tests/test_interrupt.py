@@ -27,7 +27,12 @@ CHILD = textwrap.dedent(
         return len(os.listdir("/proc/self/task"))
 
     m = lindhard.Model(lattice_size=512, beta=7.3, energy_offset=0.0, chemical_potential=-0.2)
+    k = 2 * np.pi * np.arange(64) / 64
+    cubic = -2 * (np.cos(k)[:, None, None] + np.cos(k)[None, :, None] + np.cos(k)[None, None, :])
+    big = lindhard.Model(lattice_size=2048, beta=7.3, energy_offset=0.0, chemical_potential=-0.2)
     calls = {
+        "band_grid": lambda: lindhard.Model(band=cubic, beta=2.1).chi0_grid(0.0),
+        "large_lattice": lambda: big.chi0_grid(0.7, threads=1),
         "chi0_grid": lambda: m.chi0_grid(2j * np.pi / m.beta * np.arange(1, 9)),
         "chi_spin_grid": lambda: m.chi_spin_grid([0.0, 1.1j], threads=1),
         "leading_instability": lambda: m.replace(lattice_size=1024).leading_instability(),
@@ -48,14 +53,22 @@ CHILD = textwrap.dedent(
 
 
 @pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads in /proc")
-@pytest.mark.parametrize("call", ["chi0_grid", "chi_spin_grid", "leading_instability", "ordering_temperature", "chi0"])
+# band_grid: a table, which once never stopped; large_lattice: a piece of
+# the work takes many seconds there, so polling per piece answered late.
+@pytest.mark.parametrize(
+    "call",
+    ["chi0_grid", "chi_spin_grid", "leading_instability", "ordering_temperature", "chi0", "band_grid", "large_lattice"],
+)
 def test_sigint_raises_keyboard_interrupt_soon(call):
     child = subprocess.Popen(
         [sys.executable, "-c", CHILD, call], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True
     )
     try:
         assert child.stdout.readline() == "started\n"
-        time.sleep(0.5)  # well inside the computation, which takes tens of seconds
+        # well inside the computation, which takes tens of seconds (on the
+        # large lattice, past the band's tabulation and layout, a stage of a
+        # second or more on a loaded machine, into the sums)
+        time.sleep(0.5 if call != "large_lattice" else 8.0)
         sent = time.monotonic()
         child.send_signal(signal.SIGINT)
         out, err = child.communicate(timeout=120)

@@ -254,3 +254,55 @@ def test_model_attributes_repr_equality_and_pickle():
         with pytest.raises(AttributeError):
             setattr(model, name, 1)
     assert lindhard.Model() == lindhard.Model(8, 1.0, 2.0, -1.0, 0.0, 3.0, 0.0)
+
+
+def mp_chi0(model, qx, qy, z):
+    """chi0 summed at 60 digits with mpmath, and the sum of its terms' sizes:
+    the double q and z taken exactly, a degenerate pair (b = a) as its limit
+    -f'(a)."""
+    mpmath = pytest.importorskip("mpmath")
+    with mpmath.workdps(60):
+        m = model
+        L = m.lattice_size
+        t, tp = mpmath.mpf(m.hopping), mpmath.mpf(m.next_hopping)
+        shift = mpmath.mpf(m.energy_offset) - mpmath.mpf(m.chemical_potential)
+        beta = mpmath.mpf(m.beta)
+        zz = mpmath.mpc(z)
+
+        def band(kx, ky):
+            cx, cy = mpmath.cos(kx), mpmath.cos(ky)
+            return 2 * t * (cx + cy) + 4 * tp * cx * cy + shift
+
+        def fermi(e):
+            return 1 / (mpmath.exp(beta * e) + 1)
+
+        total, size = mpmath.mpc(0), mpmath.mpf(0)
+        for i in range(L):
+            for j in range(L):
+                kx, ky = 2 * mpmath.pi * i / L, 2 * mpmath.pi * j / L
+                a, b = band(kx, ky), band(kx + mpmath.mpf(qx), ky + mpmath.mpf(qy))
+                if b == a:
+                    fa = fermi(a)
+                    term = beta * fa * (1 - fa) if zz == 0 else 0
+                else:
+                    term = (fermi(b) - fermi(a)) / (zz - (b - a))
+                total += term
+                size += abs(term)
+        return complex(total / (L * L)), float(size / (L * L))
+
+
+SMALL_Q_MODEL = lindhard.Model(
+    lattice_size=32, beta=5.0, next_hopping=0.3, chemical_potential=-0.7, energy_offset=0.0
+)
+
+
+@pytest.mark.parametrize("q", [1e-2, 1e-4, 1e-6, 1e-8, 1e-10, 1e-12, 1e-14])
+def test_chi0_keeps_its_digits_at_small_off_grid_momenta(q):
+    # The plain divided difference [f(b) - f(a)] / (a - b) lost up to six
+    # digits here (rows with sin(kx) = 0 have b - a = t q^2). q along an
+    # axis and along a diagonal; a few roundings per term.
+    m = SMALL_Q_MODEL
+    for qx, qy in [(q, 0.0), (q, 0.37 * q)]:
+        exact, size = mp_chi0(m, qx, qy, 0.0)
+        got = m.chi0(qx, qy, 0.0)
+        assert abs(got - exact) <= 64 * EPS * size, (qx, qy, got, exact)

@@ -93,3 +93,32 @@ def test_long_computations_release_the_lock(work):
     finally:
         sys.setswitchinterval(interval)
     assert ran_during_the_call
+
+
+MEMORY_CHILD = """
+import resource, sys
+import lindhard
+limit = 3 << 30
+resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+try:
+    lindhard.Model(lattice_size=8192, beta=5.0, energy_offset=0.0).chi0_grid(0.0)
+except MemoryError as e:
+    print(e)
+    sys.exit(0)
+sys.exit(3)
+"""
+
+
+@pytest.mark.skipif(not hasattr(__import__("os"), "fork"), reason="sets a resource limit in a child")
+def test_a_grid_beyond_the_memory_limit_is_refused_with_its_sizes():
+    # 1 GiB of result fits under the 3 GiB limit, the band's tables (about
+    # 5 GiB at L = 8192) do not: refused before any work, naming both, not
+    # std::bad_alloc once the tables are half built.
+    import subprocess
+    import sys
+
+    child = subprocess.run([sys.executable, "-c", MEMORY_CHILD], capture_output=True, text=True, timeout=120)
+    assert child.returncode == 0, (child.stdout, child.stderr)
+    message = child.stdout
+    assert "1 frequencies x 8192^2 momenta need 1 GiB for the result and" in message, message
+    assert "for the band's tables" in message and "of memory this process may use" in message, message

@@ -215,6 +215,12 @@ TEST(CliBand, MalformedFilesAndSquareOptionsAreRefused) {
   const CliRun missing = run_cli("grid --band /nonexistent-folder/band.npy");
   EXPECT_EQ(missing.exit_code(), 2);
   EXPECT_NE(missing.err.find("--band /nonexistent-folder/band.npy: cannot be read"), std::string::npos) << missing.err;
+  // A folder opens as a stream; reading it must not reach the user as the
+  // C++ library's own exception (status 1).
+  const std::string folder = ::testing::TempDir();
+  const CliRun directory = run_cli("grid --band " + folder);
+  EXPECT_EQ(directory.exit_code(), 2) << directory.err;
+  EXPECT_EQ(directory.err, "lindhard-rpa: --band " + folder + ": is a folder, not a .npy file\n");
 
   const std::string good = write_file("good.npy", npy_bytes(cubic_dict, energies));
   for (const char* square : {"-L 8", "--hopping 1", "--next-hopping 0.2", "--energy-offset 1"}) {
@@ -223,6 +229,14 @@ TEST(CliBand, MalformedFilesAndSquareOptionsAreRefused) {
     EXPECT_NE(run.err.find("--band"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty());
   }
+  // The .npz records the square lattice's parameters: a table's grid is refused
+  // before any work, and no file is left.
+  const std::string npz = ::testing::TempDir() + "lindhard_band_" + std::to_string(getpid()) + "_grid.npz";
+  const CliRun npz_run = run_cli("grid --band " + good + " -o " + npz);
+  EXPECT_EQ(npz_run.exit_code(), 2) << npz_run.err;
+  EXPECT_NE(npz_run.err.find("--output: a .npz file takes the square lattice's grid"), std::string::npos)
+      << npz_run.err;
+  EXPECT_FALSE(std::ifstream(npz).good());
   std::remove(good.c_str());
 }
 

@@ -253,6 +253,28 @@ TEST(CliOrdering, OneRowPerInteractionWithTheCriterionMetAtTStar) {
   EXPECT_EQ(table.rows[1].at("temperature"), "");
 }
 
+// With mu held, the density changes with the temperature searched: each row
+// gives its own at T* (the header once printed one at the default beta).
+TEST(CliOrdering, EachRowGivesTheDensityAtItsTStar) {
+  const CliRun run = run_cli("ordering-temperature -L 12 -U 3,3.6 --chemical-potential 2.7");
+  ASSERT_EQ(run.exit_code(), 0) << run.err;
+  const Table table = parse(run.out);
+  ASSERT_EQ(table.rows.size(), 2u);
+  EXPECT_NE(run.out.find("# density: per site and spin at T*, on each row (column density)\n"), std::string::npos)
+      << run.out;
+  for (std::size_t row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    ASSERT_EQ(table.rows[row].at("status"), "ordered");
+    ModelParameters p;
+    p.lattice_size = 12;
+    p.chemical_potential = 2.7;
+    const double at_default_beta = lindhard::density(lindhard::band_model(p));
+    p.beta = table.number(row, "beta");
+    EXPECT_TRUE(same_bits(table.number(row, "density"), lindhard::density(lindhard::band_model(p))));  // the same call, so the same bits
+    EXPECT_GT(std::abs(table.number(row, "density") - at_default_beta), 1e-3);
+  }
+}
+
 // With --density the filling, not mu, is held at every temperature searched:
 // the row's mu gives that density at T*, and T* is the library's.
 TEST(CliOrdering, DensityIsHeldAtEveryTemperature) {
@@ -473,6 +495,26 @@ TEST(Cli, AFailedWriteExitsOne) {
   EXPECT_EQ(run.exit_code(), 1);
   ASSERT_FALSE(run.err.empty());
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
+// Under a 3 GiB address-space limit, 1 GiB of result fits and the band's
+// tables do not: refused at once with both sizes and status 2, not a
+// std::bad_alloc (status 1) once the tables are half built.
+TEST(Cli, AGridBeyondTheMemoryLimitIsRefusedWithItsSizes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+#endif
+  const CliRun run = lindhard::test::run_program(std::string("ulimit -v 3145728; ") + LINDHARD_RPA_PROGRAM,
+                                                 "grid -L 8192 --matsubara 1");
+  EXPECT_EQ(run.exit_code(), 2) << run.err;
+  EXPECT_NE(run.err.find("1 frequencies x 8192^2 momenta need 1 GiB for the result and "), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("for the band's tables"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
 }
 
 // --output replaces the file only once it is complete: a run that fails or is

@@ -213,6 +213,40 @@ TEST(CliOutput, ReplacesTheFileAtTheEndOfTheLinksAndKeepsTheLinks) {
   }
 }
 
+// A write-protected file (mode 0444, which root may write too, and through a
+// link) is refused with status 2 and left as it was, as mv and cp ask first;
+// --force replaces it, keeping its permissions.
+TEST(CliOutput, AWriteProtectedFileIsReplacedOnlyWithForce) {
+  const Finished shown = run_program(instability);
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  for (const bool through_link : {false, true}) {
+    SCOPED_TRACE(through_link ? "through a link" : "the file");
+    const Folder folder("protected");
+    const fs::path file = folder.path / "results.csv";
+    std::ofstream(file) << "old\n";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::path given = file;
+    if (through_link) {
+      given = folder.path / "link.csv";
+      fs::create_symlink("results.csv", given);
+    }
+    std::vector<std::string> arguments = instability;
+    arguments.insert(arguments.end(), {"-o", given.string()});
+    const Finished refused = run_program(arguments);
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.err, "lindhard-rpa: --output: " + given.string() + " is write-protected; give --force to "
+                           "replace it\n");
+    EXPECT_EQ(contents(file), "old\n");
+    arguments.push_back("--force");
+    const Finished forced = run_program(arguments);
+    ASSERT_EQ(forced.exit_code, 0) << forced.err;
+    EXPECT_EQ(without_command(contents(file)), without_command(shown.out));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(partial_files(folder.path), std::vector<std::string>{});
+  }
+}
+
 // A FIFO is written in place: its reader gets the CSV and it stays a FIFO.
 TEST(CliOutput, WritesIntoAFifoForItsReader) {
   const Folder folder("fifo");

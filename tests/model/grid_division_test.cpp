@@ -61,7 +61,7 @@ TEST(GridDivision, EveryFormGivesThePlainFormsBits) {
     const model_internal::DivisionTable table = model_internal::lay_out_for_division(tabulate_band(band_model(p)));
     const model_internal::DivisionView view{table.e.data(), table.f.data(), table.e2.data(), table.f2.data(),
                                     table.size,     table.stride,   table.doubled,   table.rows,
-                                    table.inner};
+                                    table.inner,    nullptr};
     const double tolerance = degenerate_tolerance<double>(p, test::eps);
     std::vector<complex> z = {{0.0, 2.0 * PI / p.beta}, {0.0, -1e-9}, {-7.5, 1e3}};
     for (int k = 0; k < 3; ++k) z.emplace_back(part(rng), part(rng));

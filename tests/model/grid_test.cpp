@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <cmath>
 #include <complex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <lindhard/model/constants.hpp>
@@ -193,6 +195,46 @@ TEST(Grid, ProgressCountsRowsAndMayAbandonTheWork) {
   };
   EXPECT_THROW((void)susceptibility_grid(band_model(p), z, Response::bare, options), std::runtime_error);
   EXPECT_EQ(calls.load(), 4);
+}
+
+// The poll runs on the calling thread by the clock, and a throw from it stops
+// the workers inside a piece: here a piece is L/8 points of L^2 terms each
+// (hours for the whole grid), and the call must come back soon after the
+// third poll. The bound is a generous functional check, not a timing.
+TEST(Grid, PollRunsOnTheCallingThreadAndAbandonsWithinAPiece) {
+  const BandModel m = band_model(sample_model(1536));
+  const complex z{0.0, 1.7};
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    GridOptions options;
+    options.threads = threads;
+    options.poll_interval = std::chrono::milliseconds(20);
+    const auto caller = std::this_thread::get_id();
+    int polls = 0;
+    bool elsewhere = false;
+    options.poll = [&] {
+      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+      if (++polls == 3) throw std::runtime_error("interrupted");
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW((void)susceptibility_grid(m, std::span(&z, 1), Response::bare, options), std::runtime_error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(polls, 3);
+    EXPECT_FALSE(elsewhere);
+  }
+}
+
+// Polling changes who computes, not what: the same bits, static and not.
+TEST(Grid, PollLeavesTheBitsAlone) {
+  const BandModel m = band_model(sample_model(13));
+  const std::vector<complex> z = {{0.0, 0.0}, {0.0, 1.1}, {0.4, 0.02}};
+  GridOptions polled;
+  polled.threads = 3;
+  polled.poll_interval = std::chrono::milliseconds(0);
+  std::atomic<int> polls{0};
+  polled.poll = [&] { ++polls; };
+  EXPECT_TRUE(bits_equal(as_doubles(susceptibility_grid(m, z, Response::spin, polled)),
+                         as_doubles(susceptibility_grid(m, z, Response::spin))));
 }
 
 TEST(Grid, RejectsInvalidInput) {
