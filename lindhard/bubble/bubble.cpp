@@ -11,15 +11,12 @@
 #include <string>
 #include <thread>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#endif
-
 #include <lindhard/bubble/bubble_detail.hpp>
 #include <lindhard/fft/direction.hpp>
 #include <lindhard/fft/fft_plan.hpp>
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
+#include <lindhard/model/memory.hpp>
 
 namespace lindhard {
 
@@ -28,27 +25,6 @@ namespace {
 using complex = std::complex<double>;
 
 [[noreturn]] void fail(const std::string& what) { throw std::invalid_argument("lindhard::Bubble: " + what); }
-
-double physical_memory() {
-#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && page > 0) return double(pages) * double(page);
-#endif
-  return 0.0;
-}
-
-std::string in_bytes(double bytes) {
-  const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-  int u = 0;
-  while (bytes >= 1024.0 && u < 6) {
-    bytes /= 1024.0;
-    ++u;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g %s", bytes, units[u]);
-  return text;
-}
 
 std::string q_text(std::span<const int> q) {
   std::string text = "(";
@@ -155,13 +131,14 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
   const int workers = std::min(thread_count(options.threads), int(r / 2 + 1));
   {
     const double bytes = memory_estimate(model_, options);
-    const double memory = options.memory_limit > 0.0 ? options.memory_limit : physical_memory();
+    const double memory = options.memory_limit > 0.0 ? options.memory_limit : usable_memory();
     if (bytes >= double(std::numeric_limits<std::ptrdiff_t>::max()) || (memory > 0.0 && bytes > memory)) {
       std::string shape;
       for (const int e : extents) shape += (shape.empty() ? "" : " x ") + std::to_string(e);
       throw ResultTooLarge("lindhard::Bubble: rank " + std::to_string(r) + " x " + shape + " momenta need " +
-                           in_bytes(bytes) + ", more than this machine's " +
-                           (memory > 0.0 ? in_bytes(memory) + " of memory" : std::string("address space")));
+                           memory_text(bytes) + ", more than the " +
+                           (memory > 0.0 ? memory_text(memory) + " of memory this process may use"
+                                         : std::string("address space")));
     }
   }
   const double beta = model_.beta;

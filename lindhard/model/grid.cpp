@@ -7,7 +7,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdio>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -16,14 +15,10 @@
 #include <thread>
 #include <utility>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 #include <lindhard/model/grid_detail.hpp>
 #include <lindhard/model/grid_division_detail.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
+#include <lindhard/model/memory.hpp>
 
 namespace lindhard {
 
@@ -31,56 +26,12 @@ namespace {
 
 using complex = std::complex<double>;
 
-// Physical memory in bytes, or 0 where the system does not say.
-double physical_memory() {
-#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && page > 0) return double(pages) * double(page);
-#endif
-  return 0.0;
-}
-
-std::string in_bytes(double bytes) {
-  const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-  int u = 0;
-  while (bytes >= 1024.0 && u < 6) {
-    bytes /= 1024.0;
-    ++u;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g %s", bytes, units[u]);
-  return text;
-}
-
 // "L^2" for the square lattice's L x L, "L1 x L2 [x L3]" otherwise.
 std::string extents_text(std::span<const int> extents) {
   if (extents.size() == 2 && extents[0] == extents[1]) return std::to_string(extents[0]) + "^2";
   std::string text;
   for (const int extent : extents) text += (text.empty() ? "" : " x ") + std::to_string(extent);
   return text;
-}
-
-// The memory this process may use: the physical memory, lowered by an address
-// space or data limit (ulimit -v, -d) and by a control group's memory.max
-// (containers, systemd scopes); 0 where none of them is known.
-double usable_memory() {
-  double memory = physical_memory();
-  auto lower = [&memory](double limit) {
-    if (limit > 0.0 && (memory <= 0.0 || limit < memory)) memory = limit;
-  };
-#if defined(RLIMIT_AS) && defined(RLIMIT_DATA)
-  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-    rlimit limit{};
-    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) lower(double(limit.rlim_cur));
-  }
-#endif
-  if (std::FILE* file = std::fopen("/sys/fs/cgroup/memory.max", "r")) {
-    double limit = 0.0;
-    if (std::fscanf(file, "%lf", &limit) == 1) lower(limit);  // "max" reads as nothing
-    std::fclose(file);
-  }
-  return memory;
 }
 
 // Refuses, before any work, a call whose result and working tables together
@@ -109,12 +60,12 @@ void require_fits(const char* function, std::size_t frequencies, std::span<const
   const bool beyond_addresses = bytes >= double(std::numeric_limits<std::ptrdiff_t>::max());
   if (beyond_addresses || (memory > 0.0 && bytes > memory)) {
     throw ResultTooLarge(std::string("lindhard::") + function + ": " + std::to_string(frequencies) +
-                         " frequencies x " + extents_text(extents) + " momenta need " + in_bytes(result) +
+                         " frequencies x " + extents_text(extents) + " momenta need " + memory_text(result) +
                          " for the result" +
-                         (tables ? " and " + in_bytes(working) + " for the band's tables while it is computed"
+                         (tables ? " and " + memory_text(working) + " for the band's tables while it is computed"
                                  : std::string()) +
                          ", more than the " +
-                         (memory > 0.0 ? in_bytes(memory) + " of memory this process may use"
+                         (memory > 0.0 ? memory_text(memory) + " of memory this process may use"
                                        : std::string("address space")));
   }
 }

@@ -55,87 +55,6 @@ int bits_of(const Real& x) {
 
 inline bool finite_point(std::complex<double> v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
-}  // namespace studies_internal
-
-template <class Real>
-ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
-                                 std::span<const std::complex<double>> w) {
-  const std::string where = "lindhard::continued_chi0: ";
-  validate(parameters);
-  if (!std::isfinite(qx) || !std::isfinite(qy)) {
-    throw std::invalid_argument(where + "q = " + shortest(std::complex<double>(qx, qy)) +
-                                " is not finite");
-  }
-  if (n_points < 1 || n_points > CONTINUATION_MAX_POINTS) {
-    throw std::invalid_argument(where + "n_points = " + std::to_string(n_points) + " is outside 1 .. " +
-                                std::to_string(CONTINUATION_MAX_POINTS));
-  }
-  for (std::size_t i = 0; i < w.size(); ++i) {
-    if (!studies_internal::finite_point(w[i])) {
-      throw std::invalid_argument(where + "w[" + std::to_string(i) + "] = " + shortest(w[i]) +
-                                  " is not finite");
-    }
-  }
-
-  using complex = std::complex<Real>;
-  const Real pi = studies_internal::pi_in<Real>();
-  ContinuedResponse result;
-  result.n_points = n_points;
-  result.precision_bits = studies_internal::bits_of(pi);
-  {
-    const Real zero(0);
-    const Real epsilon = epsilon_like(pi);
-    std::vector<complex> points, values;
-    points.reserve(static_cast<std::size_t>(n_points));
-    values.reserve(static_cast<std::size_t>(n_points));
-    for (int m = 1; m <= n_points; ++m) {
-      const complex z(zero, Real(2) * pi * Real(m) / Real(parameters.beta));
-      points.push_back(z);
-      values.push_back(
-          lattice_susceptibility<Real>(parameters, pi, Real(qx), Real(qy), z, DegenerateTerms::drop, epsilon));
-    }
-    const PadeFraction<Real> fraction(points, values);
-    result.coefficient_count = fraction.coefficients().size();
-    result.continued.reserve(w.size());
-    for (const auto& x : w) {
-      const complex v = fraction(complex(Real(x.real()), Real(x.imag())));
-      result.continued.emplace_back(static_cast<double>(v.real()), static_cast<double>(v.imag()));
-    }
-  }
-
-  // The reference: the same sum at w, in long double whatever Real is.
-  using ld = long double;
-  const ld pi_ld = std::acos(ld(-1));
-  result.exact.reserve(w.size());
-  std::vector<double> error(w.size());
-  for (std::size_t i = 0; i < w.size(); ++i) {
-    const auto e = lattice_susceptibility<ld>(parameters, pi_ld, ld(qx), ld(qy), std::complex<ld>(w[i]),
-                                              DegenerateTerms::drop, std::numeric_limits<ld>::epsilon());
-    result.exact.emplace_back(static_cast<double>(e.real()), static_cast<double>(e.imag()));
-    const auto c = std::complex<ld>(result.continued[i]);
-    error[i] = static_cast<double>(std::abs(c - e));
-    if (std::isnan(error[i])) error[i] = std::numeric_limits<double>::infinity();
-    result.max_error = std::max(result.max_error, error[i]);
-  }
-  double largest = 0;
-  for (const auto& v : result.continued) largest = std::max(largest, std::abs(v));
-  result.causality_violations =
-      causality_violations(w, result.continued, 16 * std::numeric_limits<double>::epsilon() * largest);
-
-  std::vector<std::size_t> order(w.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return w[a].real() < w[b].real(); });
-  for (std::size_t k = 1; k < order.size(); ++k) {
-    const double width = w[order[k]].real() - w[order[k - 1]].real();
-    result.l1_error += 0.5 * width * (error[order[k]] + error[order[k - 1]]);
-  }
-  return result;
-}
-
-
-namespace studies_internal {
-
 // std::invalid_argument for what continued_chi0 and nevanlinna_chi0 refuse.
 inline void check_continued_request(const std::string& where, const ModelParameters& parameters, double qx,
                                     double qy, int n_points, std::span<const std::complex<double>> w) {
@@ -192,10 +111,44 @@ inline void compare_with_exact(const ModelParameters& parameters, double qx, dou
 
 }  // namespace studies_internal
 
-namespace studies_internal {
+template <class Real>
+ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
+                                 std::span<const std::complex<double>> w) {
+  studies_internal::check_continued_request("lindhard::continued_chi0: ", parameters, qx, qy, n_points, w);
+
+  using complex = std::complex<Real>;
+  const Real pi = studies_internal::pi_in<Real>();
+  ContinuedResponse result;
+  result.n_points = n_points;
+  result.precision_bits = studies_internal::bits_of(pi);
+  {
+    const Real zero(0);
+    const Real epsilon = epsilon_like(pi);
+    std::vector<complex> points, values;
+    points.reserve(static_cast<std::size_t>(n_points));
+    values.reserve(static_cast<std::size_t>(n_points));
+    for (int m = 1; m <= n_points; ++m) {
+      const complex z(zero, Real(2) * pi * Real(m) / Real(parameters.beta));
+      points.push_back(z);
+      values.push_back(
+          lattice_susceptibility<Real>(parameters, pi, Real(qx), Real(qy), z, DegenerateTerms::drop, epsilon));
+    }
+    const PadeFraction<Real> fraction(points, values);
+    result.coefficient_count = fraction.coefficients().size();
+    result.continued.reserve(w.size());
+    for (const auto& x : w) {
+      const complex v = fraction(complex(Real(x.real()), Real(x.imag())));
+      result.continued.emplace_back(static_cast<double>(v.real()), static_cast<double>(v.imag()));
+    }
+  }
+
+  studies_internal::compare_with_exact(parameters, qx, qy, w, result);
+  return result;
+}
 
 // chi0(q, 0) as the value at z = 0 of the rational function that the
-// frequencies i nu_m sample: the pairs with |e(k+q) - e(k)| within the
+// frequencies i nu_m sample (public, for callers that continue data of their
+// own with the same bounds): the pairs with |e(k+q) - e(k)| within the
 // degenerate tolerance are left out (at i nu_m they contribute their
 // rounding's worth; at z = 0 they would be 0/0). Returns the sum and a bound
 // on its error: per term epsilon (4 |term| + beta S / |E| + |df| 2 S / E^2)
@@ -243,7 +196,6 @@ inline double lattice_sum_error(const ModelParameters& p, double y, double epsil
   return epsilon * (l2 + 8 + p.beta * scale + 2 * scale / y) / y;
 }
 
-}  // namespace studies_internal
 
 template <class Real>
 ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
@@ -267,7 +219,7 @@ ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, 
     std::vector<complex> points, values;
     std::vector<Real> errors;
     const auto [chi_static, static_error] =
-        studies_internal::static_chi0_nondegenerate<Real>(parameters, pi, Real(qx), Real(qy), epsilon);
+        static_chi0_nondegenerate<Real>(parameters, pi, Real(qx), Real(qy), epsilon);
     points.emplace_back(zero, zero);
     values.emplace_back(chi_static, zero);
     errors.push_back(static_error);
@@ -277,7 +229,7 @@ ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, 
       points.push_back(z);
       values.push_back(
           lattice_susceptibility<Real>(parameters, pi, Real(qx), Real(qy), z, DegenerateTerms::drop, epsilon));
-      errors.emplace_back(studies_internal::lattice_sum_error(parameters, static_cast<double>(nu), eps));
+      errors.emplace_back(lattice_sum_error(parameters, static_cast<double>(nu), eps));
     }
     const NevanlinnaInterpolation<Real> interpolation(points, values, errors, NevanlinnaStatistics::boson);
     result.coefficient_count = interpolation.levels();
@@ -297,7 +249,7 @@ ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, 
     // The reference's own error: its long double sum, and its rounding to double.
     if (!(w[i].imag() > 0)) continue;  // on the axis both sides may have poles
     const double tolerance =
-        studies_internal::lattice_sum_error(parameters, w[i].imag(), std::numeric_limits<long double>::epsilon()) +
+        lattice_sum_error(parameters, w[i].imag(), std::numeric_limits<long double>::epsilon()) +
         0x1p-53 * std::abs(result.exact[i]);
     if (!(std::abs(result.exact[i] - result.centre[i]) <= result.radius[i] + tolerance)) {
       result.outside_disk.push_back(i);

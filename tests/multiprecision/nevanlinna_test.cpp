@@ -12,59 +12,13 @@
 #include <lindhard/multiprecision/continued_response.hpp>
 #include <lindhard/multiprecision/multiprecision.hpp>
 #include <lindhard/studies/continued_response.hpp>
+#include <lindhard/studies/continued_response_definition.hpp>
 #include <utility>
 
 #include "studies/continuation_support.hpp"
 
 namespace lindhard {
 namespace {
-
-// The study's chi0(q, 0) without degenerate pairs and its a-priori error
-// bound of the lattice sum, as in studies/continued_response_definition.hpp.
-namespace test_local {
-template <class Real>
-std::pair<Real, Real> static_chi0_nondegenerate(const ModelParameters& p, const Real& pi, const Real& qx,
-                                                const Real& qy, const Real& epsilon) {
-  using std::abs;
-  const int size = p.lattice_size;
-  const Real step = (Real(2.0) * pi) / Real(double(size));
-  const Real beta(p.beta);
-  const Real tolerance = degenerate_tolerance<Real>(p, epsilon);
-  const Real scale = square_band_scale<Real>(p) + abs(Real(p.chemical_potential));
-  Real sum(0), bound(0), largest(0);
-  for (int i = 0; i < size; ++i) {
-    for (int j = 0; j < size; ++j) {
-      const Real kx = Real(double(i)) * step;
-      const Real ky = Real(double(j)) * step;
-      const Real e_kq = band_energy_of<Real>(p, kx + qx, ky + qy);
-      const Real e_k = band_energy_of<Real>(p, kx, ky);
-      const Real de = e_kq - e_k;
-      if (abs(de) <= tolerance) continue;
-      const Real df = fermi_of<Real>(p, e_kq) - fermi_of<Real>(p, e_k);
-      const Real term = -df / de;
-      sum = sum + term;
-      const Real magnitude = abs(term);
-      if (largest < magnitude) largest = magnitude;
-      bound = bound + epsilon * (Real(4) * magnitude + beta * scale / abs(de) +
-                                 abs(df) * Real(2) * scale / (de * de));
-    }
-  }
-  const Real n(double(size) * double(size));
-  return {sum / n, (bound + n * epsilon * largest) / n};
-}
-
-// An a-priori bound on the error of lattice_susceptibility at z with
-// Im z = y > 0 in a type of unit roundoff epsilon: every term is at most
-// 1 / y, its error at most epsilon (8 + beta S + 2 S / y) / y, and the
-// summation adds L^2 epsilon / y.
-inline double lattice_sum_error(const ModelParameters& p, double y, double epsilon) {
-  const double scale = 4 * std::abs(p.hopping) + 4 * std::abs(p.next_hopping) + std::abs(p.energy_offset) +
-                       std::abs(p.chemical_potential);
-  const double l2 = double(p.lattice_size) * double(p.lattice_size);
-  return epsilon * (l2 + 8 + p.beta * scale + 2 * scale / y) / y;
-}
-
-}  // namespace test_local
 
 using complex = std::complex<double>;
 constexpr double pi = 3.141592653589793;
@@ -143,7 +97,7 @@ TEST(NevanlinnaChi0, RpaSpinResponseBelowTheInstabilityLiesInTheDisk) {
       using C = std::complex<R>;
       const R pi_r = R::pi();
       const R epsilon = epsilon_like(pi_r);
-      const auto [chi_static, static_error] = test_local::static_chi0_nondegenerate<R>(p, pi_r, R(qx), R(qy), epsilon);
+      const auto [chi_static, static_error] = static_chi0_nondegenerate<R>(p, pi_r, R(qx), R(qy), epsilon);
       const double u = 0.7 / chi_static.to_double();
       std::vector<C> points{C(R(0), R(0))}, values;
       std::vector<R> errors;
@@ -159,7 +113,7 @@ TEST(NevanlinnaChi0, RpaSpinResponseBelowTheInstabilityLiesInTheDisk) {
         const R nu = R(2) * pi_r * R(m) / R(beta);
         points.emplace_back(R(0), nu);
         spin(lattice_susceptibility<R>(p, pi_r, R(qx), R(qy), points.back(), DegenerateTerms::drop, epsilon),
-             R(test_local::lattice_sum_error(p, nu.to_double(), epsilon.to_double())));
+             R(lattice_sum_error(p, nu.to_double(), epsilon.to_double())));
       }
       const NevanlinnaInterpolation<R> f(points, values, errors, NevanlinnaStatistics::boson);
       using ld = long double;
@@ -169,7 +123,7 @@ TEST(NevanlinnaChi0, RpaSpinResponseBelowTheInstabilityLiesInTheDisk) {
         const auto exact = rpa_spin_at<ld>(u, chi0);
         const WeylDisk<R> disk = f.disk(C(R(w.real()), R(w.imag())));
         const complex centre(disk.centre.real().to_double(), disk.centre.imag().to_double());
-        const double slack = 4 * test_local::lattice_sum_error(p, w.imag(), std::numeric_limits<ld>::epsilon()) /
+        const double slack = 4 * lattice_sum_error(p, w.imag(), std::numeric_limits<ld>::epsilon()) /
                                  std::norm(std::complex<double>(1.0 - u * static_cast<double>(chi0.real()),
                                                                 -u * static_cast<double>(chi0.imag()))) +
                              1e-15 * std::abs(centre);
