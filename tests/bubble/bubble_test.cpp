@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -198,9 +199,14 @@ TEST(Bubble, EqualTimeIsTheSymmetricMatsubaraSumAndResponsesFollowRpa) {
   }
   const std::vector<long long> some = {0, 3};
   const auto chi = bubble.matsubara(some), s = bubble.spin(some), c = bubble.charge(some);
+  // The library divides by Smith's quotient, std::complex by the platform's
+  // __divdc3: the two agree to a few ulps, not bit for bit on every processor.
+  const double ulps = 8 * std::numeric_limits<double>::epsilon();
   for (std::size_t i = 0; i < chi.size(); ++i) {
-    EXPECT_EQ(s[i], chi[i] / (1.0 - model.hubbard_u * chi[i]));
-    EXPECT_EQ(c[i], chi[i] / (1.0 + model.hubbard_u * chi[i]));
+    const complex spin = chi[i] / (1.0 - model.hubbard_u * chi[i]);
+    const complex charge = chi[i] / (1.0 + model.hubbard_u * chi[i]);
+    EXPECT_LE(std::abs(s[i] - spin), ulps * std::abs(spin)) << "m " << some[i / n] << ", q " << i % n;
+    EXPECT_LE(std::abs(c[i] - charge), ulps * std::abs(charge)) << "m " << some[i / n] << ", q " << i % n;
   }
 }
 
