@@ -19,19 +19,19 @@ def _real_package():
     for entry in _sys.path:
         if not isinstance(entry, str) or _os.path.abspath(entry or _os.getcwd()) == _ROOT:
             continue
-        spec = _machinery.PathFinder.find_spec(__name__, [entry])
-        if spec is not None and spec.origin is not None and spec.origin != __file__:
-            return spec
+        found = _machinery.PathFinder.find_spec(__name__, [entry])
+        if found is not None and found.origin is not None and found.origin != __file__:
+            return found
     return None
 
 
-_spec = _real_package()
-if _spec is None:
+_package = _real_package()
+if _package is None:
     raise ImportError(
         "lindhard: this is the repository's C++ header folder, not the Python package. Install the package "
         "(pip install --no-build-isolation . from the repository's root, see docs/python.md) or build it "
         "(make test, then PYTHONPATH=build/python)."
     )
-_module = _util.module_from_spec(_spec)
+_module = _util.module_from_spec(_package)
 _sys.modules[__name__] = _module
-_spec.loader.exec_module(_module)
+_package.loader.exec_module(_module)
