@@ -62,6 +62,7 @@ pictures: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target susceptibility_map lindhard_rpa
 	bash scripts/pictures.sh $(BUILD_DIR) $(PICTURES_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target lindhard_python && PYTHONPATH=$(BUILD_DIR)/python $$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' $(BUILD_DIR)/CMakeCache.txt) examples/python/phase_diagram.py $(PICTURES_DIR)
+	PYTHONPATH=$(BUILD_DIR)/python $$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' $(BUILD_DIR)/CMakeCache.txt) examples/python/bubble_error.py $(PICTURES_DIR)
 	@echo "(make docs-images copies them into docs/images)"
 
 # Replaces the tracked pictures in docs/images with freshly drawn ones.
