@@ -21,6 +21,7 @@
 
 #include "options.hpp"
 #include "output.hpp"
+#include "ranks.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -210,7 +211,8 @@ void setup_pade(CLI::App& app) {
   pade->add_option("--method", o->method,
                    "pade (the N-point fraction) or nevanlinna (Nevanlinna-Pick interpolation, adding chi0(q, 0), "
                    "with the Weyl disk's centre and radius)");
-  pade->callback([o] { run(*o); });
+  // Not spread over ranks: under mpirun rank 0 computes and writes, once.
+  pade->callback([o] { ranks::on_root([&] { run(*o); }); });
 }
 
 }  // namespace lindhard::cli

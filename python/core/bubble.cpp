@@ -21,6 +21,8 @@ Bubble make(const BandModel& model, double epsilon, int threads, bool check) {
   options.epsilon = epsilon;
   options.threads = threads;
   options.check = check ? CertificateCheck::enforce : CertificateCheck::off;
+  SignalCheck interrupted;  // Ctrl-C (signals.hpp)
+  options.poll = [&interrupted] { interrupted(); };
   py::gil_scoped_release release;
   return Bubble(model, options);
 }

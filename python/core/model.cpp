@@ -124,9 +124,11 @@ void bind_model(py::module_& m) {
       .def_readonly("energy_offset", &Parameters::energy_offset)
       .def_readonly("chemical_potential", &Parameters::chemical_potential);
   m.def("default_parameters", [] { return Parameters{}; });
+  // Tabulating the band takes seconds on the largest lattices: it polls too.
   m.def("band_model", [](const Parameters& p) {
+    SignalCheck check;
     py::gil_scoped_release unlocked;
-    return band_model(p);
+    return band_model(p, [&check] { check(); });
   });
 
   // Scalar forms: one call, no arrays, for the small calls of scripts.

@@ -44,8 +44,10 @@ void bind_tpsc(py::module_& m) {
     TpscOptions options;
     options.density = density;
     options.epsilon = epsilon;
-    const BandModel model = band_model(p);
+    SignalCheck interrupted;  // Ctrl-C (signals.hpp)
+    options.poll = [&interrupted] { interrupted(); };
     py::gil_scoped_release release;
+    const BandModel model = band_model(p, options.poll);
     return std::make_unique<Tpsc>(model, options);
   });
 }

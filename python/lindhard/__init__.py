@@ -25,6 +25,8 @@ from lindhard._choices import DEFAULT_DEGENERATE as _DEGENERATE
 from lindhard._choices import RESPONSES as _RESPONSES
 from lindhard._choices import degenerate_terms as _degenerate
 from lindhard._convert import array as _array
+from lindhard._convert import communicator as _communicator
+from lindhard._convert import finite as _finite
 from lindhard._convert import integer as _int
 from lindhard._convert import real as _real
 from lindhard._convert import short as _short
@@ -582,6 +584,8 @@ class Model:
     def band_energy(self, kx, ky):
         """eps(k) at the momenta (kx, ky), which broadcast together (square lattice)."""
         p = self._square("lindhard.Model.band_energy")
+        _finite("lindhard.Model.band_energy", "kx", kx)
+        _finite("lindhard.Model.band_energy", "ky", ky)
         scalars = _scalars((kx, ky))
         if scalars is not None:
             return _core.band_energy_scalar(p, *scalars)
@@ -609,6 +613,8 @@ class Model:
     def green_function(self, kx, ky, z):
         """G0(k, z) = 1 / (z - eps(k)); a zero divisor gives a non-finite value (square lattice)."""
         p = self._square("lindhard.Model.green_function")
+        for name, value in (("kx", kx), ("ky", ky), ("z", z)):
+            _finite("lindhard.Model.green_function", name, value)
         scalars = _scalars((kx, ky), (z,))
         if scalars is not None:
             return _core.green_function_scalar(p, *scalars)
@@ -623,6 +629,8 @@ class Model:
         p = self._square(f)
         terms = _degenerate(f, degenerate)
         response = _RESPONSES[name]
+        for argument, value in (("qx", qx), ("qy", qy), ("z", z)):
+            _finite(f, argument, value)
         scalars = _scalars((qx, qy), (z,))
         if scalars is not None:
             values = _core.response_scalar(p, *scalars, response, terms)
@@ -676,7 +684,7 @@ class Model:
         if len(index) != len(self.shape):
             raise ValueError(f"{f}: index {index} has {len(index)} entries for a table of shape {self.shape}")
         terms = _degenerate(f, degenerate)
-        zs = _array(f, "z", z, _np.complex128)
+        zs = _finite(f, "z", _array(f, "z", z, _np.complex128))
         values = _np.empty(zs.shape, dtype=_np.complex128)
         for n, w in enumerate(zs.reshape(-1)):
             values.reshape(-1)[n] = _core.band_response_at(self._m, list(index), complex(w), _RESPONSES["chi0"], terms)
@@ -713,6 +721,8 @@ class Model:
         z = _array(f, "z", z, _np.complex128)
         if z.ndim > 1:
             raise ValueError(f"{f}: z must be a scalar or 1-D, not of shape {z.shape}")
+        _finite(f, "z", z)
+        _communicator(f, comm)
         model = self._m
         if comm is None:
             grid = _core.response_grid(model, z.reshape(-1), _RESPONSES[name], terms, threads)
@@ -781,6 +791,7 @@ class Model:
         (KeyboardInterrupt) within a fraction of a second."""
         f = "lindhard.Model.leading_instability"
         threads = _int(f, "threads", threads)
+        _communicator(f, comm)
 
         def study(beta, density):
             m = self._m if beta is None else self.replace(beta=beta)._m
@@ -811,6 +822,7 @@ class Model:
         f = "lindhard.Model.ordering_temperature"
         minimum_temperature = _real(f, "minimum_temperature", minimum_temperature)
         threads = _int(f, "threads", threads)
+        _communicator(f, comm)
 
         def study(hubbard_u, density):
             m = self._m if hubbard_u is None else self.replace(hubbard_u=hubbard_u)._m
@@ -857,14 +869,14 @@ class Model:
         """
         f = "lindhard.Model.continued_chi0"
         p = self._square(f)
-        qx, qy = _real(f, "qx", qx), _real(f, "qy", qy)
+        qx, qy = _finite(f, "qx", _real(f, "qx", qx)), _finite(f, "qy", _real(f, "qy", qy))
         n_points = _int(f, "n_points", n_points)
         precision = _int(f, "precision", precision)
         if not isinstance(method, str):
             raise TypeError(f"{f}: method must be 'pade' or 'nevanlinna', not {_short(method)}")
         if method not in ("pade", "nevanlinna"):
             raise ValueError(f"{f}: method must be 'pade' or 'nevanlinna', not {method!r}")
-        w = _array(f, "w", w, _np.complex128)
+        w = _finite(f, "w", _array(f, "w", w, _np.complex128))
         if method == "pade":
             continued, exact, max_error, l1_error, count, violations, bits = _core.continued_chi0(
                 p, qx, qy, n_points, precision, w.reshape(-1)
