@@ -101,10 +101,13 @@ Band square_band_stoppable(const ModelParameters& p, const bool* stop) {
   // with the parameters' own mu does: (e + offset) - 0 is e + offset exactly.
   ModelParameters without_mu = p;
   without_mu.chemical_potential = 0.0;
-  std::vector<double> energies(std::size_t(size) * size);
+  // Reserved, not zeroed: the pages are touched row by row, between the
+  // checks of `stop`, instead of all at once before them.
+  std::vector<double> energies;
+  energies.reserve(std::size_t(size) * size);
   for (int i = 0; i < size; ++i) {
     model_internal::stop_if_abandoned(stop);
-    for (int j = 0; j < size; ++j) energies[std::size_t(i) * size + j] = band_from_cosines<double>(without_mu, c[i], c[j]);
+    for (int j = 0; j < size; ++j) energies.push_back(band_from_cosines<double>(without_mu, c[i], c[j]));
   }
   model_internal::stop_if_abandoned(stop);
   return Band({size, size}, std::move(energies), square_band_scale<double>(p));
