@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <limits>
 #include <random>
 #include <numbers>
@@ -84,6 +86,9 @@ void run_workers(int workers, Work work) {
   for (auto& e : errors)
     if (e) std::rethrow_exception(e);
 }
+
+// The certificate's exact sums are made this many points at a time.
+constexpr std::size_t certificate_group = 32;
 
 // The index of -k for every k of the table, row-major.
 std::vector<std::uint32_t> mirror_indices(std::span<const int> extents) {
@@ -175,6 +180,16 @@ void Bubble::compute(const BubbleOptions& options, const bool* stop) {
   std::vector<double> ends(2 * n);
   auto row_of = [&](std::size_t j) { return j < r ? coefficients_.get() + j * n : ends.data() + (j - r) * n; };
   const std::size_t pairs = (times.size() + 1) / 2;
+  constexpr std::size_t piece = 512, group = certificate_group;
+  const std::size_t pieces = (n + piece - 1) / piece;
+  const std::size_t groups = options.samples == 0 ? 0 : (options.samples + group - 1) / group;
+  std::mutex progress_mutex;
+  std::size_t steps = 0;
+  const std::function<void()> step = [&] {
+    if (!options.progress) return;
+    const std::lock_guard lock(progress_mutex);
+    options.progress(++steps, pairs + pieces + groups);
+  };
   const double scale = 1.0 / (double(n) * double(n));
   std::vector<std::size_t> shape(extents.begin(), extents.end());
   const FftPlan plan(shape);  // shared: a plan is immutable
@@ -213,23 +228,23 @@ void Bubble::compute(const BubbleOptions& options, const bool* stop) {
         double* second = row_of(2 * p + 1);
         for (std::size_t q = 0; q < n; ++q) second[q] = y[q].imag() * scale;
       }
+      step();
     }
   });
   rho_norm_ = 0.0;
   for (std::size_t q = 0; q < n; ++q) rho_norm_ = std::max(rho_norm_, ends[q] + ends[n + q]);
 
   // The one r x r solve for every q, in pieces that stay in cache.
-  constexpr std::size_t piece = 512;
-  const std::size_t pieces = (n + piece - 1) / piece;
   run_workers(std::min<int>(thread_count(options.threads), int(pieces)), [&](int w) {
-    const std::size_t step = std::size_t(std::min<int>(thread_count(options.threads), int(pieces)));
-    for (std::size_t b = std::size_t(w); b < pieces; b += step) {
+    const std::size_t stride = std::size_t(std::min<int>(thread_count(options.threads), int(pieces)));
+    for (std::size_t b = std::size_t(w); b < pieces; b += stride) {
       model_internal::stop_if_abandoned(stop);
       basis_.fit_times_in_place({coefficients_.get(), r * n}, n, b * piece, std::min(n, (b + 1) * piece));
+      step();
     }
   });
 
-  certificate_ = certify(options.samples, options.seed, stop);
+  certificate_ = certify(options.samples, options.seed, stop, step);
   if (options.check == CertificateCheck::enforce) require_passed(certificate_);
 }
 
@@ -309,10 +324,11 @@ std::vector<double> Bubble::tau(double t) const {
 }
 
 BubbleCertificate Bubble::certify(std::size_t samples, std::uint64_t seed) const {
-  return certify(samples, seed, nullptr);
+  return certify(samples, seed, nullptr, [] {});
 }
 
-BubbleCertificate Bubble::certify(std::size_t samples, std::uint64_t seed, const bool* stop) const {
+BubbleCertificate Bubble::certify(std::size_t samples, std::uint64_t seed, const bool* stop,
+                                  const std::function<void()>& step) const {
   BubbleCertificate cert;
   cert.epsilon = epsilon_;
   cert.basis_epsilon = basis_.epsilon();
@@ -348,13 +364,14 @@ BubbleCertificate Bubble::certify(std::size_t samples, std::uint64_t seed, const
   // of the group's sums.
   std::vector<complex> exact;
   exact.reserve(samples);
-  constexpr std::size_t group = 32;
+  constexpr std::size_t group = certificate_group;
   for (std::size_t s = 0; s < samples; s += group) {
     model_internal::stop_if_abandoned(stop);
     const std::size_t count = std::min(group, samples - s);
     const std::vector<complex> part =
         bare_susceptibility(model_, std::span(q).subspan(s * d, count * d), std::span(z).subspan(s, count));
     exact.insert(exact.end(), part.begin(), part.end());
+    step();
   }
   for (std::size_t s = 0; s < samples; ++s) {
     const double deviation = std::abs(at(std::span(q).subspan(s * d, d), m[s]) - exact[s]);

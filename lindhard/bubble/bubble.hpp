@@ -87,6 +87,10 @@ struct BubbleOptions {
   // certificate, and the exception is passed on to the caller.
   std::function<void()> poll;
   std::chrono::milliseconds poll_interval{50};
+  // Called after each step of the work (a time of the basis, a piece of the
+  // fit, a group of the certificate's points) with the steps done and their
+  // total, from whichever thread finished it, never two at a time.
+  std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 struct BubbleCertificate {
@@ -153,7 +157,8 @@ class Bubble {
   // The work of the constructor, and certify, abandoned
   // (model_internal::Abandoned) once *stop is set.
   void compute(const BubbleOptions& options, const bool* stop);
-  [[nodiscard]] BubbleCertificate certify(std::size_t samples, std::uint64_t seed, const bool* stop) const;
+  [[nodiscard]] BubbleCertificate certify(std::size_t samples, std::uint64_t seed, const bool* stop,
+                                          const std::function<void()>& step) const;
   BandModel model_;
   Dlr basis_;
   double epsilon_ = 0.0;

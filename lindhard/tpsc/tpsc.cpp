@@ -192,6 +192,7 @@ BubbleOptions bubble_options(const TpscOptions& options) {
   b.threads = options.threads;
   b.poll = options.poll;
   b.poll_interval = options.poll_interval;
+  b.progress = options.progress;
   return b;
 }
 

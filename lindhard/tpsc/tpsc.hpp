@@ -66,6 +66,8 @@ struct TpscOptions {
   // poll_interval; what it throws abandons the work and is passed on.
   std::function<void()> poll;
   std::chrono::milliseconds poll_interval{50};
+  // The bubble's progress (BubbleOptions::progress), most of TPSC's work.
+  std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 class Tpsc {

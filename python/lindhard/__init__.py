@@ -30,6 +30,7 @@ from lindhard._convert import finite as _finite
 from lindhard._convert import integer as _int
 from lindhard._convert import real as _real
 from lindhard._convert import short as _short
+from lindhard._progress import shown as _shown
 from lindhard._fft import fft, fft2, fftn, ifft, ifft2, ifftn, irfft, irfft2, irfftn, rfft, rfft2, rfftn
 
 __all__ = [
@@ -694,7 +695,7 @@ class Model:
         """Electrons per site and spin, (1/N) sum_k f(eps(k) - mu); half filling is 0.5."""
         return _core.density(self._m)
 
-    def tpsc(self, density=None, epsilon=1e-12):
+    def tpsc(self, density=None, epsilon=1e-12, progress=False):
         """The two-particle self-consistent approximation of this model (its U,
         beta and band): U_sp and U_ch from the local spin and charge sum rules
         with U_sp = 4 U D / n^2, then the self-energy (level 2). density is
@@ -706,15 +707,18 @@ class Model:
         trace_sigma_g2, spin_correlation_length, sum_rule_residuals, and
         chi_spin(m), chi_charge(m), self_energy(n): (L, L) arrays at the
         bosonic index m or the fermionic index n. U <= 0, a density outside
-        (0, 2) or a case without a root raise ValueError."""
+        (0, 2) or a case without a root raise ValueError. progress=True shows
+        a bar as in chi0_grid, of the bubble, most of the work."""
         f = "lindhard.Model.tpsc"
         if density is not None:
             density = _real(f, "density", density)
-        return _core.tpsc(self._p, density, _real(f, "epsilon", epsilon))
+        epsilon = _real(f, "epsilon", epsilon)
+        with _shown(f, progress, "tpsc bubble") as show:
+            return _core.tpsc(self._p, density, epsilon, show)
 
     # The whole zone.
 
-    def _grid(self, name, z, degenerate, threads, comm):
+    def _grid(self, name, z, degenerate, threads, comm, progress):
         f = f"lindhard.Model.{name}_grid"
         terms = _degenerate(f, degenerate)
         threads = _int(f, "threads", threads)
@@ -725,8 +729,11 @@ class Model:
         _communicator(f, comm)
         model = self._m
         if comm is None:
-            grid = _core.response_grid(model, z.reshape(-1), _RESPONSES[name], terms, threads)
+            with _shown(f, progress, f"{name} grid") as show:
+                grid = _core.response_grid(model, z.reshape(-1), _RESPONSES[name], terms, threads, show)
         else:
+            if progress:
+                raise ValueError(f"{f}: progress=True is for one process; with comm= the ranks share the work")
             points = _gathered_points(f, comm, model, z.reshape(-1), terms, threads, everywhere=False)
             if points is None:
                 return None
@@ -735,7 +742,7 @@ class Model:
         _warn_past_instability(f, name, self.hubbard_u, grid, static)
         return grid[0] if z.ndim == 0 else grid
 
-    def chi0_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
+    def chi0_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None, progress=False):
         """chi0 at every q of the table: complex128 of shape `shape` for a
         scalar z, (len(z), *shape) for a 1-D z, element [..., i, j(, l)] at
         q = 2 pi (i/L1, j/L2(, l/L3)) -- on the square lattice (L, L), q =
@@ -751,27 +758,31 @@ class Model:
         comm, an mpi4py communicator, spreads the work over its ranks (every
         rank calls with the same arguments): the grid is returned on rank 0,
         None on the others, with the bits of one process.
-        """
-        return self._grid("chi0", z, degenerate, threads, comm)
 
-    def bubble(self, epsilon=1e-12, threads=0, comm=None, check=True):
+        progress=True shows a bar on standard error as the work goes (tqdm,
+        imported only then; ImportError without it).
+        """
+        return self._grid("chi0", z, degenerate, threads, comm, progress)
+
+    def bubble(self, epsilon=1e-12, threads=0, comm=None, check=True, progress=False):
         """The bubble at every q and every bosonic frequency at once, through
         the compact imaginary-time basis at tolerance epsilon, certified
         against the exact zone sum at 256 sampled (q, m): a lindhard.Bubble.
         Raises RuntimeError naming the worst point when the sampled deviation
         exceeds 10 epsilon max|chi0|, unless check=False; MemoryError before
-        any work when the coefficients could not fit in memory."""
+        any work when the coefficients could not fit in memory. progress=True
+        shows a bar as in chi0_grid."""
         from lindhard import _bubble
 
-        return _bubble.make("lindhard.Model.bubble", self._m, epsilon, threads, comm, check)
+        return _bubble.make("lindhard.Model.bubble", self._m, epsilon, threads, comm, check, progress)
 
-    def chi_spin_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
+    def chi_spin_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None, progress=False):
         """chi_s over the zone, laid out as chi0_grid; warns as chi_spin does."""
-        return self._grid("chi_spin", z, degenerate, threads, comm)
+        return self._grid("chi_spin", z, degenerate, threads, comm, progress)
 
-    def chi_charge_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
+    def chi_charge_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None, progress=False):
         """chi_c over the zone, laid out as chi0_grid; warns as chi_charge does."""
-        return self._grid("chi_charge", z, degenerate, threads, comm)
+        return self._grid("chi_charge", z, degenerate, threads, comm, progress)
 
     # The instability.
 

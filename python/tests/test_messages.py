@@ -138,6 +138,6 @@ def test_the_library_refuses_them_too_below_the_package():
 
     z = np.array([0.0, complex(0.0, NAN)])
     with pytest.raises(ValueError, match="not finite"):
-        _core.response_grid(square._m, z, _core.Response.bare, _core.DegenerateTerms.limit, 1)
+        _core.response_grid(square._m, z, _core.Response.bare, _core.DegenerateTerms.limit, 1, None)
     with pytest.raises(ValueError, match="qx = nan is not finite"):
         _core.response_scalar(square._p, NAN, 0.0, 1j, _core.Response.bare, _core.DegenerateTerms.limit)

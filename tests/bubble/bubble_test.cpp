@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <lindhard/bubble/bubble.hpp>
@@ -343,11 +344,41 @@ TEST(BubblePoll, AThrowAbandonsTheWorkAndIsPassedOn) {
   quiet.threads = 2;
   quiet.poll_interval = std::chrono::milliseconds(0);
   quiet.poll = [] {};
-  const Bubble polled(band_model(p), quiet), plain(band_model(p), BubbleOptions{.threads = 2});
+  BubbleOptions unpolled;
+  unpolled.threads = 2;
+  const Bubble polled(band_model(p), quiet), plain(band_model(p), unpolled);
   const std::vector<long long> m = {0, 1, -3};
   const auto a = polled.matsubara(m), b = plain.matsubara(m);
   EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(complex)), 0);
   EXPECT_EQ(polled.certificate().max_deviation, plain.certificate().max_deviation);
+}
+
+// The progress counts every step once, in order, up to its total, and
+// changes nothing of the result.
+TEST(BubbleProgress, CountsEveryStepUpToTheTotal) {
+  ModelParameters p;
+  p.lattice_size = 12;
+  p.beta = 9.0;
+  p.next_hopping = 0.15;
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    BubbleOptions options;
+    options.threads = threads;
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    options.progress = [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); };
+    const Bubble counted(band_model(p), options);
+    ASSERT_FALSE(calls.empty());
+    const std::size_t total = calls.front().second;
+    // the basis's times in pairs (and the two ends), one piece of the fit, 8 groups of the 256 points
+    EXPECT_EQ(total, (counted.rank() + 3) / 2 + 1 + 8);
+    ASSERT_EQ(calls.size(), total);
+    for (std::size_t k = 0; k < total; ++k) EXPECT_EQ(calls[k], std::make_pair(k + 1, total));
+    options.progress = nullptr;
+    const Bubble plain(band_model(p), options);
+    const std::vector<long long> m = {0, 2};
+    const auto a = counted.matsubara(m), b = plain.matsubara(m);
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(complex)), 0);
+  }
 }
 
 }  // namespace
