@@ -19,7 +19,7 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 #include <lindhard/model/memory.hpp>
-#include <lindhard/model/polled_detail.hpp>
+#include <lindhard/model/polled.hpp>
 
 namespace lindhard {
 
@@ -146,7 +146,7 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
                                          : std::string("address space")));
     }
   }
-  model_internal::polled(options.poll, options.poll_interval,
+  run_polled(options.poll, options.poll_interval,
                          [&](bool& abandoned) { compute(options, &abandoned); });
 }
 
@@ -196,7 +196,7 @@ void Bubble::compute(const BubbleOptions& options, const bool* stop) {
   run_workers(workers, [&](int w) {
     std::vector<complex> z(n), y(n);
     for (std::size_t p = std::size_t(w); p < pairs; p += std::size_t(workers)) {
-      model_internal::stop_if_abandoned(stop);
+      stop_if_abandoned(stop);
       for (std::size_t half = 0; half < 2; ++half) {
         const std::size_t j = 2 * p + half;
         if (j >= times.size()) break;
@@ -238,7 +238,7 @@ void Bubble::compute(const BubbleOptions& options, const bool* stop) {
   run_workers(std::min<int>(thread_count(options.threads), int(pieces)), [&](int w) {
     const std::size_t stride = std::size_t(std::min<int>(thread_count(options.threads), int(pieces)));
     for (std::size_t b = std::size_t(w); b < pieces; b += stride) {
-      model_internal::stop_if_abandoned(stop);
+      stop_if_abandoned(stop);
       basis_.fit_times_in_place({coefficients_.get(), r * n}, n, b * piece, std::min(n, (b + 1) * piece));
       step();
     }
@@ -366,7 +366,7 @@ BubbleCertificate Bubble::certify(std::size_t samples, std::uint64_t seed, const
   exact.reserve(samples);
   constexpr std::size_t group = certificate_group;
   for (std::size_t s = 0; s < samples; s += group) {
-    model_internal::stop_if_abandoned(stop);
+    stop_if_abandoned(stop);
     const std::size_t count = std::min(group, samples - s);
     const std::vector<complex> part =
         bare_susceptibility(model_, std::span(q).subspan(s * d, count * d), std::span(z).subspan(s, count));

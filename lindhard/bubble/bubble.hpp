@@ -155,7 +155,7 @@ class Bubble {
  private:
   friend struct bubble_internal::Access;
   // The work of the constructor, and certify, abandoned
-  // (model_internal::Abandoned) once *stop is set.
+  // (WorkAbandoned) once *stop is set.
   void compute(const BubbleOptions& options, const bool* stop);
   [[nodiscard]] BubbleCertificate certify(std::size_t samples, std::uint64_t seed, const bool* stop,
                                           const std::function<void()>& step) const;

@@ -1,6 +1,6 @@
 #include <lindhard/model/band.hpp>
 
-#include <lindhard/model/polled_detail.hpp>
+#include <lindhard/model/polled.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +91,7 @@ std::vector<double> lattice_cosines(int size) {
 
 namespace {
 
-// The square lattice's table, abandoned (model_internal::Abandoned) between
+// The square lattice's table, abandoned (WorkAbandoned) between
 // rows once *stop is set.
 Band square_band_stoppable(const ModelParameters& p, const bool* stop) {
   validate(p);
@@ -106,10 +106,10 @@ Band square_band_stoppable(const ModelParameters& p, const bool* stop) {
   std::vector<double> energies;
   energies.reserve(std::size_t(size) * size);
   for (int i = 0; i < size; ++i) {
-    model_internal::stop_if_abandoned(stop);
+    stop_if_abandoned(stop);
     for (int j = 0; j < size; ++j) energies.push_back(band_from_cosines<double>(without_mu, c[i], c[j]));
   }
-  model_internal::stop_if_abandoned(stop);
+  stop_if_abandoned(stop);
   return Band({size, size}, std::move(energies), square_band_scale<double>(p));
 }
 
@@ -133,7 +133,7 @@ BandModel band_model(const ModelParameters& p) {
 BandModel band_model(const ModelParameters& p, const std::function<void()>& poll,
                      std::chrono::milliseconds poll_interval) {
   validate(p);
-  Band band = model_internal::polled(poll, poll_interval,
+  Band band = run_polled(poll, poll_interval,
                                      [&](bool& abandoned) { return square_band_stoppable(p, &abandoned); });
   return BandModel{std::move(band), p.beta, p.hubbard_u, p.chemical_potential};
 }

@@ -18,7 +18,7 @@
 #include <lindhard/model/grid_division_detail.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 #include <lindhard/model/memory.hpp>
-#include <lindhard/model/polled_detail.hpp>
+#include <lindhard/model/polled.hpp>
 #include <lindhard/numeric/shortest.hpp>
 
 namespace lindhard {
@@ -329,13 +329,13 @@ void run_share(Plan& plan, std::span<const complex> frequencies, const GridShare
   if (failure) std::rethrow_exception(failure);
 }
 
-// The body with options.poll (model/polled_detail.hpp): its stages and
+// The body with options.poll (model/polled.hpp): its stages and
 // kernels see `abandoned` between stages and once per row of the table, so
 // the poll's latency is its interval plus one stage of setting up
 // (tabulating and laying out the band) or one row of the sums.
 template <class Body>
 auto grid_polled(const GridOptions& options, Body body) -> decltype(body(std::declval<bool&>())) {
-  return model_internal::polled(options.poll, options.poll_interval, std::move(body));
+  return run_polled(options.poll, options.poll_interval, std::move(body));
 }
 
 std::vector<complex> grid_of(const BandModel& m, std::span<const complex> frequencies, Response response,

@@ -123,7 +123,7 @@ class Tpsc {
   // (every k, basis-frequency-major).
   std::optional<Dlr> fermion_;
   std::vector<std::complex<double>> sigma_coefficients_;
-  // Set while the constructor's work may be abandoned (model/polled_detail.hpp).
+  // Set while the constructor's work may be abandoned (model/polled.hpp).
   const bool* stop_ = nullptr;
 };
 

@@ -3,7 +3,7 @@
 // (a Python binding asks the interpreter there whether Ctrl-C was pressed,
 // which it can only do on the thread that made the call). When the poll
 // throws, the flag the body was handed is set; the body reads it between
-// short steps and returns early (or throws Abandoned), and the poll's
+// short steps and returns early (or throws WorkAbandoned), and the poll's
 // exception is passed on once the body has stopped. So the latency is the
 // interval plus one step of the body, whatever the size of the work.
 #pragma once
@@ -19,21 +19,21 @@
 #include <type_traits>
 #include <utility>
 
-namespace lindhard::model_internal {
+namespace lindhard {
 
-// Thrown by a body that found its work abandoned; polled never passes it on.
-struct Abandoned {};
+// Thrown by a body that found its work abandoned; run_polled never passes it on.
+struct WorkAbandoned {};
 
 [[nodiscard]] inline bool is_abandoned(const bool& flag) { return __atomic_load_n(&flag, __ATOMIC_RELAXED); }
 inline void abandon(bool& flag) { __atomic_store_n(&flag, true, __ATOMIC_RELAXED); }
-// Throws Abandoned once the flag is set; a null flag is never set.
+// Throws WorkAbandoned once the flag is set; a null flag is never set.
 inline void stop_if_abandoned(const bool* flag) {
-  if (flag != nullptr && is_abandoned(*flag)) throw Abandoned{};
+  if (flag != nullptr && is_abandoned(*flag)) throw WorkAbandoned{};
 }
 
 // Runs body(abandoned) and returns its result; without a poll, on this thread.
 template <class Body>
-auto polled(const std::function<void()>& poll, std::chrono::milliseconds interval, Body body)
+auto run_polled(const std::function<void()>& poll, std::chrono::milliseconds interval, Body body)
     -> decltype(body(std::declval<bool&>())) {
   using Result = decltype(body(std::declval<bool&>()));
   bool abandoned = false;
@@ -50,7 +50,7 @@ auto polled(const std::function<void()>& poll, std::chrono::milliseconds interva
       } else {
         result.emplace(body(abandoned));
       }
-    } catch (const Abandoned&) {
+    } catch (const WorkAbandoned&) {
     } catch (...) {
       failure = std::current_exception();
     }
@@ -81,4 +81,4 @@ auto polled(const std::function<void()>& poll, std::chrono::milliseconds interva
   }
 }
 
-}  // namespace lindhard::model_internal
+}  // namespace lindhard
