@@ -15,7 +15,6 @@ is numpy.fft.fft; no transform normalises except where stated; chi0 carries no
 sign in front and no spin factor, so chi_s = chi0 / (1 - U chi0).
 """
 
-import numbers as _numbers
 import warnings as _warnings
 
 import numpy as _np
@@ -31,6 +30,9 @@ from lindhard._convert import integer as _int
 from lindhard._convert import real as _real
 from lindhard._convert import short as _short
 from lindhard._progress import shown as _shown
+from lindhard._studies import gathered_points as _gathered_points
+from lindhard._studies import static_grid_over as _static_grid_over
+from lindhard._studies import sweep as _sweep
 from lindhard._fft import fft, fft2, fftn, ifft, ifft2, ifftn, irfft, irfft2, irfftn, rfft, rfft2, rfftn
 
 __all__ = [
@@ -305,33 +307,6 @@ _FIELDS = (
 _LIBRARY = _core.default_parameters()
 
 
-# Spreading the grid over the ranks of an mpi4py communicator: rank r of R
-# computes the grid's points r, r + R, ... (model/grid.hpp's shares), which
-# are gathered and interleaved back; each point has the same bits on any
-# rank. A failure on one rank is made known to all before any gathers, so
-# that none waits for the others forever.
-def _gathered_points(function, comm, model, z, terms, threads, everywhere):
-    rank, ranks = comm.Get_rank(), comm.Get_size()
-    error = None
-    share = None
-    try:
-        share = _core.grid_share(model, z, rank, ranks, terms, threads)
-    except Exception as e:  # passed on below, after every rank has heard of it
-        error = e
-    failed = comm.allgather(error is not None)
-    if error is not None:
-        raise error
-    if any(failed):
-        raise RuntimeError(f"{function}: rank {failed.index(True)} of {ranks} failed")
-    shares = comm.allgather(share) if everywhere else comm.gather(share, root=0)
-    if shares is None:
-        return None
-    points = _np.empty(sum(len(s) for s in shares), dtype=_np.complex128)
-    for r, s in enumerate(shares):
-        points[r::ranks] = s
-    return points
-
-
 _PAST_INSTABILITY = {
     "chi_spin": ("spin", "1 - U chi0 <= 0"),
     "chi_charge": ("charge", "1 + U chi0 <= 0"),
@@ -359,17 +334,6 @@ def _warn_past_instability(function, name, hubbard_u, values, static):
             RuntimeWarning,
             stacklevel=4,
         )
-
-
-def _static_grid_over(function, comm, threads):
-    zero = _np.zeros(1, dtype=_np.complex128)
-
-    def static_grid(model):
-        limit = _core.DegenerateTerms.limit  # the studies' static response, as the library computes it
-        points = _gathered_points(function, comm, model, zero, limit, threads, everywhere=True)
-        return _core.assemble_grid(model, points, _RESPONSES["chi0"]).reshape(-1)
-
-    return static_grid
 
 
 class _ClassOrInstance:
@@ -920,40 +884,6 @@ class Model:
 
 def _model_on_band(band, beta, hubbard_u, chemical_potential):
     return Model(band=band, beta=beta, hubbard_u=hubbard_u, chemical_potential=chemical_potential)
-
-
-def _sweep(function, study, arguments, components=2):
-    """study(*values) for arguments [(name, value), ...], each value None, a
-    real number or an array of them. Without arrays (0-d ones count as
-    numbers) it returns what study does; otherwise the arrays broadcast
-    together and study runs once per element, its (value, q) gathered into
-    float64 arrays of the broadcast shape (the value and each of q's
-    `components`), NaN where it returns None."""
-    values = []
-    for name, value in arguments:
-        if value is None or isinstance(value, _numbers.Real):
-            values.append(None if value is None else _real(function, name, value))
-            continue
-        a = _array(function, name, value, _np.float64)
-        values.append(float(a) if a.ndim == 0 else a)
-    swept = [(name, v) for (name, _), v in zip(arguments, values) if isinstance(v, _np.ndarray)]
-    if not swept:
-        return study(*values)
-    try:
-        shape = _np.broadcast_shapes(*(v.shape for _, v in swept))
-    except ValueError:
-        shapes = ", ".join(f"{name} {v.shape}" for name, v in swept)
-        raise ValueError(f"{function}: shapes do not broadcast together: {shapes}") from None
-    values = [_np.broadcast_to(v, shape) if isinstance(v, _np.ndarray) else v for v in values]
-    first = _np.full(shape, _np.nan)
-    q = [_np.full(shape, _np.nan) for _ in range(components)]
-    for index in _np.ndindex(shape):
-        found = study(*(float(v[index]) if isinstance(v, _np.ndarray) else v for v in values))
-        if found is not None:
-            first[index] = found[0]
-            for axis, component in enumerate(found[1]):
-                q[axis][index] = component
-    return first, tuple(q)
 
 
 class Pade:
