@@ -14,6 +14,7 @@
 
 #include "options.hpp"
 #include "output.hpp"
+#include "ranks.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -92,7 +93,8 @@ void setup_bubble(CLI::App& app) {
   bubble->add_option("--epsilon", o->epsilon, "tolerance of the basis, in [1e-15, 1e-2]");
   bubble->add_flag("--no-check", o->no_check,
                    "write the result even when the certificate's deviation exceeds 10 epsilon max|chi0|");
-  bubble->callback([o] { run(*o); });
+  // Not spread over ranks: under mpirun rank 0 computes and writes, once.
+  bubble->callback([o] { ranks::on_root([&] { run(*o); }); });
 }
 
 }  // namespace lindhard::cli

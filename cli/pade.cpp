@@ -21,6 +21,7 @@
 
 #include "options.hpp"
 #include "output.hpp"
+#include "ranks.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -136,13 +137,18 @@ void run(const Options& o) {
   for (int p = 0; p < o.points; ++p) {
     w.emplace_back(o.omega_min + (o.omega_max - o.omega_min) * p / (o.points - 1), o.delta);
   }
+  // The sums at 1024 bits take minutes: a bar on a terminal, as grid shows.
+  Progress progress;
+  const ContinuationProgress report = [&progress](std::size_t done, std::size_t total) {
+    progress.update(done, total);
+  };
   ContinuedResponse response;
   if (nevanlinna) {
     try {
 #if defined(LINDHARD_CLI_MULTIPRECISION)
-      response = nevanlinna_chi0(m, qx, qy, o.fit_points, o.precision, w);
+      response = nevanlinna_chi0(m, qx, qy, o.fit_points, o.precision, w, report);
 #else
-      response = nevanlinna_chi0_builtin(m, qx, qy, o.fit_points, o.precision, w);
+      response = nevanlinna_chi0_builtin(m, qx, qy, o.fit_points, o.precision, w, report);
 #endif
     } catch (const std::invalid_argument& error) {
       throw UsageError(std::string("--method nevanlinna: ") + error.what());
@@ -153,9 +159,9 @@ void run(const Options& o) {
   }
   try {
 #if defined(LINDHARD_CLI_MULTIPRECISION)
-    response = continued_chi0(m, qx, qy, o.fit_points, o.precision, w);
+    response = continued_chi0(m, qx, qy, o.fit_points, o.precision, w, report);
 #else
-    response = continued_chi0_builtin(m, qx, qy, o.fit_points, o.precision, w);
+    response = continued_chi0_builtin(m, qx, qy, o.fit_points, o.precision, w, report);
 #endif
   } catch (const PadeBreakdown& error) {
     throw UsageError("--fit-points " + std::to_string(o.fit_points) + " at --precision " +
@@ -210,7 +216,8 @@ void setup_pade(CLI::App& app) {
   pade->add_option("--method", o->method,
                    "pade (the N-point fraction) or nevanlinna (Nevanlinna-Pick interpolation, adding chi0(q, 0), "
                    "with the Weyl disk's centre and radius)");
-  pade->callback([o] { run(*o); });
+  // Not spread over ranks: under mpirun rank 0 computes and writes, once.
+  pade->callback([o] { ranks::on_root([&] { run(*o); }); });
 }
 
 }  // namespace lindhard::cli

@@ -71,6 +71,25 @@ void together(const std::function<void()>& step) {
   if (failure) std::rethrow_exception(failure);
 }
 
+void on_root(const std::function<void()>& step) {
+  std::exception_ptr failure;
+  if (root()) {
+    try {
+      step();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+#if defined(LINDHARD_CLI_MPI)
+  if (distributed) {
+    int failed = failure ? 1 : 0;
+    MPI_Bcast(&failed, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    if (!failure && failed != 0) throw OtherRankFailed();
+  }
+#endif
+  if (failure) std::rethrow_exception(failure);
+}
+
 std::vector<std::complex<double>> grid_points(const BandModel& p,
                                               std::span<const std::complex<double>> frequencies,
                                               const GridOptions& options) {

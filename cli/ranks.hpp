@@ -41,6 +41,12 @@ struct OtherRankFailed : std::runtime_error {
 // 0 cannot open) never leaves the others waiting in the computation.
 void together(const std::function<void()>& step);
 
+// Runs step on rank 0 alone, the others waiting for its outcome: for the
+// subcommands not spread over ranks (pade, bubble, tpsc), whose output one
+// process writes once. A failure on rank 0 is rethrown there and makes the
+// others throw OtherRankFailed, so that every rank exits non-zero.
+void on_root(const std::function<void()>& step);
+
 // chi0 at the grid's points on rank 0 (empty elsewhere), for assemble_grid.
 [[nodiscard]] std::vector<std::complex<double>> grid_points(const BandModel& model,
                                                             std::span<const std::complex<double>> frequencies,

@@ -10,6 +10,7 @@
 
 #include "options.hpp"
 #include "output.hpp"
+#include "ranks.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -29,7 +30,7 @@ void run(Options& o) {
     if (!(u > 0.0)) bad("--u", "must be positive for tpsc", u);
   // The density, when given, is solved by Tpsc itself (mu1).
   BandModel model = resolved_model(o.common, false);
-  Output output(o.common.output);
+  Output output(o.common.output, o.common.force);
   std::FILE* out = output.stream();
   write_header(out,
                "hubbard_u,density,temperature,spin_vertex,charge_vertex,double_occupancy,chemical_potential,"
@@ -71,7 +72,8 @@ void setup_tpsc(CLI::App& app) {
   add_model_options(*tpsc, o->common, Uses{Interactions::list, true, true});
   tpsc->add_option("--epsilon", o->epsilon, "tolerance of the compact basis, in [1e-15, 1e-2]")->capture_default_str();
   tpsc->add_flag("--level1-only", o->level1_only, "skip the self-energy, mu2 and the traces");
-  tpsc->callback([o] { run(*o); });
+  // Not spread over ranks: under mpirun rank 0 computes and writes, once.
+  tpsc->callback([o] { ranks::on_root([&] { run(*o); }); });
 }
 
 }  // namespace lindhard::cli

@@ -42,6 +42,9 @@ runs=(
   "grid ${band3[*]} --beta 3.3 --hubbard-u 3.1 --matsubara 0,1 --omega 0.4"
   "instability ${band3[*]} --beta 3.3 --hubbard-u 3.1"
   "ordering-temperature ${band3[*]} --hubbard-u 3.1 --scan-points 4"
+  "pade ${model[*]} --beta 4.3 --fit-points 6 --points 9"
+  "bubble ${model[*]} --beta 4.3 --hubbard-u 1.7 --matsubara 0,2"
+  "tpsc ${model[*]} --beta 4.3 --hubbard-u 1.7 --level1-only"
 )
 # The header records the command line: the same file name in two folders.
 mkdir "$work/one" "$work/ranks"

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <limits>
 #include <random>
 #include <numbers>
@@ -17,6 +19,7 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 #include <lindhard/model/memory.hpp>
+#include <lindhard/model/polled.hpp>
 
 namespace lindhard {
 
@@ -84,6 +87,9 @@ void run_workers(int workers, Work work) {
     if (e) std::rethrow_exception(e);
 }
 
+// The certificate's exact sums are made this many points at a time.
+constexpr std::size_t certificate_group = 32;
+
 // The index of -k for every k of the table, row-major.
 std::vector<std::uint32_t> mirror_indices(std::span<const int> extents) {
   std::size_t n = 1;
@@ -127,8 +133,7 @@ double Bubble::memory_estimate(const BandModel& model, const BubbleOptions& opti
 Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
     : model_(model), basis_((validate(model), check_options(options), cutoff_of(model)), basis_tolerance(options.epsilon)), epsilon_(options.epsilon) {
   const std::span<const int> extents = model_.band.extents();
-  const std::size_t n = model_.band.points(), r = basis_.rank();
-  const int workers = std::min(thread_count(options.threads), int(r / 2 + 1));
+  const std::size_t r = basis_.rank();
   {
     const double bytes = memory_estimate(model_, options);
     const double memory = options.memory_limit > 0.0 ? options.memory_limit : usable_memory();
@@ -141,6 +146,14 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
                                          : std::string("address space")));
     }
   }
+  run_polled(options.poll, options.poll_interval,
+                         [&](bool& abandoned) { compute(options, &abandoned); });
+}
+
+void Bubble::compute(const BubbleOptions& options, const bool* stop) {
+  const std::span<const int> extents = model_.band.extents();
+  const std::size_t n = model_.band.points(), r = basis_.rank();
+  const int workers = std::min(thread_count(options.threads), int(r / 2 + 1));
   const double beta = model_.beta;
   // K(t, beta xi) = exp(-|beta xi| t') g with g = 1/(1 + exp(-|beta xi|)) and
   // t' = t for xi >= 0, 1 - t below: Dlr::time_kernel's two forms, with g
@@ -167,12 +180,23 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
   std::vector<double> ends(2 * n);
   auto row_of = [&](std::size_t j) { return j < r ? coefficients_.get() + j * n : ends.data() + (j - r) * n; };
   const std::size_t pairs = (times.size() + 1) / 2;
+  constexpr std::size_t piece = 512, group = certificate_group;
+  const std::size_t pieces = (n + piece - 1) / piece;
+  const std::size_t groups = options.samples == 0 ? 0 : (options.samples + group - 1) / group;
+  std::mutex progress_mutex;
+  std::size_t steps = 0;
+  const std::function<void()> step = [&] {
+    if (!options.progress) return;
+    const std::lock_guard lock(progress_mutex);
+    options.progress(++steps, pairs + pieces + groups);
+  };
   const double scale = 1.0 / (double(n) * double(n));
   std::vector<std::size_t> shape(extents.begin(), extents.end());
   const FftPlan plan(shape);  // shared: a plan is immutable
   run_workers(workers, [&](int w) {
     std::vector<complex> z(n), y(n);
     for (std::size_t p = std::size_t(w); p < pairs; p += std::size_t(workers)) {
+      stop_if_abandoned(stop);
       for (std::size_t half = 0; half < 2; ++half) {
         const std::size_t j = 2 * p + half;
         if (j >= times.size()) break;
@@ -204,26 +228,24 @@ Bubble::Bubble(const BandModel& model, const BubbleOptions& options)
         double* second = row_of(2 * p + 1);
         for (std::size_t q = 0; q < n; ++q) second[q] = y[q].imag() * scale;
       }
+      step();
     }
   });
   rho_norm_ = 0.0;
   for (std::size_t q = 0; q < n; ++q) rho_norm_ = std::max(rho_norm_, ends[q] + ends[n + q]);
 
   // The one r x r solve for every q, in pieces that stay in cache.
-  constexpr std::size_t piece = 512;
-  const std::size_t pieces = (n + piece - 1) / piece;
   run_workers(std::min<int>(thread_count(options.threads), int(pieces)), [&](int w) {
-    const std::size_t step = std::size_t(std::min<int>(thread_count(options.threads), int(pieces)));
-    for (std::size_t b = std::size_t(w); b < pieces; b += step)
+    const std::size_t stride = std::size_t(std::min<int>(thread_count(options.threads), int(pieces)));
+    for (std::size_t b = std::size_t(w); b < pieces; b += stride) {
+      stop_if_abandoned(stop);
       basis_.fit_times_in_place({coefficients_.get(), r * n}, n, b * piece, std::min(n, (b + 1) * piece));
+      step();
+    }
   });
 
-  if (options.check == CertificateCheck::enforce) {
-    certificate_ = certify(options.samples, options.seed);
-    require_passed(certificate_);
-  } else {
-    certificate_ = certify(options.samples, options.seed);
-  }
+  certificate_ = certify(options.samples, options.seed, stop, step);
+  if (options.check == CertificateCheck::enforce) require_passed(certificate_);
 }
 
 std::vector<double> Bubble::frequencies() const {
@@ -302,6 +324,11 @@ std::vector<double> Bubble::tau(double t) const {
 }
 
 BubbleCertificate Bubble::certify(std::size_t samples, std::uint64_t seed) const {
+  return certify(samples, seed, nullptr, [] {});
+}
+
+BubbleCertificate Bubble::certify(std::size_t samples, std::uint64_t seed, const bool* stop,
+                                  const std::function<void()>& step) const {
   BubbleCertificate cert;
   cert.epsilon = epsilon_;
   cert.basis_epsilon = basis_.epsilon();
@@ -332,7 +359,20 @@ BubbleCertificate Bubble::certify(std::size_t samples, std::uint64_t seed) const
     }
     z[s] = complex(0.0, 2.0 * std::numbers::pi * double(m[s]) / model_.beta);
   }
-  const std::vector<complex> exact = bare_susceptibility(model_, q, z);
+  // A few points at a time, each the sum over the whole zone: a stop is
+  // seen between them. The band is tabulated once per group, a small part
+  // of the group's sums.
+  std::vector<complex> exact;
+  exact.reserve(samples);
+  constexpr std::size_t group = certificate_group;
+  for (std::size_t s = 0; s < samples; s += group) {
+    stop_if_abandoned(stop);
+    const std::size_t count = std::min(group, samples - s);
+    const std::vector<complex> part =
+        bare_susceptibility(model_, std::span(q).subspan(s * d, count * d), std::span(z).subspan(s, count));
+    exact.insert(exact.end(), part.begin(), part.end());
+    step();
+  }
   for (std::size_t s = 0; s < samples; ++s) {
     const double deviation = std::abs(at(std::span(q).subspan(s * d, d), m[s]) - exact[s]);
     cert.max_abs = std::max(cert.max_abs, std::abs(exact[s]));

@@ -51,9 +51,11 @@
 // std::runtime_error naming the point, unless check is CertificateCheck::off.
 #pragma once
 
+#include <chrono>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -78,6 +80,17 @@ struct BubbleOptions {
   CertificateCheck check = CertificateCheck::enforce;
   // The memory the bubble may take, in bytes; 0: the machine's physical memory.
   double memory_limit = 0.0;
+  // As GridOptions::poll (model/grid.hpp): when set, called on the calling
+  // thread every poll_interval while the bubble is computed, which then runs
+  // on other threads. It may throw to abandon the work: the bubble stops
+  // within one time of the basis, one piece of the fit or a few points of the
+  // certificate, and the exception is passed on to the caller.
+  std::function<void()> poll;
+  std::chrono::milliseconds poll_interval{50};
+  // Called after each step of the work (a time of the basis, a piece of the
+  // fit, a group of the certificate's points) with the steps done and their
+  // total, from whichever thread finished it, never two at a time.
+  std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 struct BubbleCertificate {
@@ -141,6 +154,11 @@ class Bubble {
 
  private:
   friend struct bubble_internal::Access;
+  // The work of the constructor, and certify, abandoned
+  // (WorkAbandoned) once *stop is set.
+  void compute(const BubbleOptions& options, const bool* stop);
+  [[nodiscard]] BubbleCertificate certify(std::size_t samples, std::uint64_t seed, const bool* stop,
+                                          const std::function<void()>& step) const;
   BandModel model_;
   Dlr basis_;
   double epsilon_ = 0.0;

@@ -1,5 +1,7 @@
 #include <lindhard/model/band.hpp>
 
+#include <lindhard/model/polled.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -87,7 +89,11 @@ std::vector<double> lattice_cosines(int size) {
 
 }  // namespace model_internal
 
-Band square_band(const ModelParameters& p) {
+namespace {
+
+// The square lattice's table, abandoned (WorkAbandoned) between
+// rows once *stop is set.
+Band square_band_stoppable(const ModelParameters& p, const bool* stop) {
   validate(p);
   const int size = p.lattice_size;
   const std::vector<double> c = model_internal::lattice_cosines(size);
@@ -95,12 +101,21 @@ Band square_band(const ModelParameters& p) {
   // with the parameters' own mu does: (e + offset) - 0 is e + offset exactly.
   ModelParameters without_mu = p;
   without_mu.chemical_potential = 0.0;
-  std::vector<double> energies(std::size_t(size) * size);
+  // Reserved, not zeroed: the pages are touched row by row, between the
+  // checks of `stop`, instead of all at once before them.
+  std::vector<double> energies;
+  energies.reserve(std::size_t(size) * size);
   for (int i = 0; i < size; ++i) {
-    for (int j = 0; j < size; ++j) energies[std::size_t(i) * size + j] = band_from_cosines<double>(without_mu, c[i], c[j]);
+    stop_if_abandoned(stop);
+    for (int j = 0; j < size; ++j) energies.push_back(band_from_cosines<double>(without_mu, c[i], c[j]));
   }
+  stop_if_abandoned(stop);
   return Band({size, size}, std::move(energies), square_band_scale<double>(p));
 }
+
+}  // namespace
+
+Band square_band(const ModelParameters& p) { return square_band_stoppable(p, nullptr); }
 
 BandModel BandModel::square_lattice(int lattice_size, double hopping, double next_hopping, double energy_offset) {
   ModelParameters p;
@@ -113,6 +128,14 @@ BandModel BandModel::square_lattice(int lattice_size, double hopping, double nex
 
 BandModel band_model(const ModelParameters& p) {
   return BandModel{square_band(p), p.beta, p.hubbard_u, p.chemical_potential};
+}
+
+BandModel band_model(const ModelParameters& p, const std::function<void()>& poll,
+                     std::chrono::milliseconds poll_interval) {
+  validate(p);
+  Band band = run_polled(poll, poll_interval,
+                                     [&](bool& abandoned) { return square_band_stoppable(p, &abandoned); });
+  return BandModel{std::move(band), p.beta, p.hubbard_u, p.chemical_potential};
 }
 
 }  // namespace lindhard

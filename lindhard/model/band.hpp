@@ -19,7 +19,9 @@
 // G0 -- stays with ModelParameters (model/parametric.hpp).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -97,6 +99,12 @@ void validate(const BandModel& model);
 // The parameters' model as a band table: square_band, and their beta, U and
 // mu. The same model as BandModel::square_lattice with those fields set.
 [[nodiscard]] BandModel band_model(const ModelParameters& parameters);
+// The same, its tabulation (L^2 energies, seconds on the largest lattices)
+// abandoned on request: poll is called on the calling thread every
+// poll_interval meanwhile, as GridOptions::poll (model/grid.hpp) is, and what
+// it throws is passed on within a row of the table.
+[[nodiscard]] BandModel band_model(const ModelParameters& parameters, const std::function<void()>& poll,
+                                   std::chrono::milliseconds poll_interval = std::chrono::milliseconds(50));
 
 namespace model_internal {
 // cos(2 pi m/L), m = 0 .. L-1, with the symmetries of model/grid.hpp exact.

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <limits>
@@ -19,6 +18,8 @@
 #include <lindhard/model/grid_division_detail.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 #include <lindhard/model/memory.hpp>
+#include <lindhard/model/polled.hpp>
+#include <lindhard/numeric/shortest.hpp>
 
 namespace lindhard {
 
@@ -67,6 +68,17 @@ void require_fits(const char* function, std::size_t frequencies, std::span<const
                          ", more than the " +
                          (memory > 0.0 ? memory_text(memory) + " of memory this process may use"
                                        : std::string("address space")));
+  }
+}
+
+// A NaN or infinite frequency would give NaN (or numbers of no meaning)
+// without a word.
+void require_finite(const char* function, std::span<const complex> frequencies) {
+  for (std::size_t f = 0; f < frequencies.size(); ++f) {
+    const complex z = frequencies[f];
+    if (std::isfinite(z.real()) && std::isfinite(z.imag())) continue;
+    throw std::invalid_argument(std::string("lindhard::") + function + ": frequency " + std::to_string(f) + ", z = (" +
+                                shortest(z.real()) + ", " + shortest(z.imag()) + "), is not finite");
   }
 }
 
@@ -317,51 +329,13 @@ void run_share(Plan& plan, std::span<const complex> frequencies, const GridShare
   if (failure) std::rethrow_exception(failure);
 }
 
-// Runs body(abandoned) and returns its result. With options.poll, the body
-// runs on a thread of its own while the calling thread polls by the clock:
-// when the poll throws, `abandoned` is set, the body's stages and kernels see
-// it (between stages, once per row of the table) and return early, and the
-// poll's exception is passed on once the body has returned. So the poll's
-// latency is its interval plus one stage of setting up (tabulating and laying
-// out the band) or one row of the sums, whatever the lattice's size.
+// The body with options.poll (model/polled.hpp): its stages and
+// kernels see `abandoned` between stages and once per row of the table, so
+// the poll's latency is its interval plus one stage of setting up
+// (tabulating and laying out the band) or one row of the sums.
 template <class Body>
-auto polled(const GridOptions& options, Body body) -> decltype(body(std::declval<bool&>())) {
-  bool abandoned = false;
-  if (!options.poll) return body(abandoned);
-  using Result = decltype(body(abandoned));
-  Result result{};
-  std::exception_ptr failure, interrupted;
-  std::mutex done_mutex;
-  std::condition_variable done_signal;
-  bool done = false;
-  std::thread runner([&] {
-    try {
-      result = body(abandoned);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    const std::lock_guard lock(done_mutex);
-    done = true;
-    done_signal.notify_one();
-  });
-  {
-    std::unique_lock lock(done_mutex);
-    while (!done_signal.wait_for(lock, options.poll_interval, [&] { return done; })) {
-      if (interrupted) continue;
-      lock.unlock();
-      try {
-        options.poll();
-      } catch (...) {
-        interrupted = std::current_exception();
-        __atomic_store_n(&abandoned, true, __ATOMIC_RELAXED);
-      }
-      lock.lock();
-    }
-  }
-  runner.join();
-  if (interrupted) std::rethrow_exception(interrupted);
-  if (failure) std::rethrow_exception(failure);
-  return result;
+auto grid_polled(const GridOptions& options, Body body) -> decltype(body(std::declval<bool&>())) {
+  return run_polled(options.poll, options.poll_interval, std::move(body));
 }
 
 std::vector<complex> grid_of(const BandModel& m, std::span<const complex> frequencies, Response response,
@@ -419,8 +393,9 @@ std::vector<complex> susceptibility_grid(const BandModel& m, std::span<const com
                                          Response response, const GridOptions& options, GridMethod method) {
   validate(m);
   check_threads("susceptibility_grid", options);
+  require_finite("susceptibility_grid", frequencies);
   require_fits("susceptibility_grid", frequencies.size(), m.band.extents(), true, needs_smith(frequencies));
-  return polled(options, [&](bool& abandoned) {
+  return grid_polled(options, [&](bool& abandoned) {
     return grid_of(m, frequencies, response, options, method, abandoned);
   });
 }
@@ -452,9 +427,10 @@ std::vector<complex> susceptibility_grid_share(const BandModel& m, std::span<con
   validate(m);
   check_threads("susceptibility_grid_share", options);
   check_share("susceptibility_grid_share", share);
+  require_finite("susceptibility_grid_share", frequencies);
   const std::size_t mine = (frequencies.size() + share.parts - 1) / share.parts;
   require_fits("susceptibility_grid_share", mine, m.band.extents(), true, needs_smith(frequencies));
-  return polled(options, [&](bool& abandoned) { return share_of(m, frequencies, share, options, abandoned); });
+  return grid_polled(options, [&](bool& abandoned) { return share_of(m, frequencies, share, options, abandoned); });
 }
 
 std::vector<complex> assemble_grid(const BandModel& m, std::span<const complex> points, Response response) {
@@ -515,6 +491,7 @@ std::vector<complex> bare_susceptibility(const BandModel& m, std::span<const int
                                 std::to_string(z.size()) + " points of a table of " + std::to_string(d) +
                                 " dimensions");
   }
+  require_finite("bare_susceptibility", z);
   GridOptions options;
   options.degenerate = degenerate;
   const bool never = false;

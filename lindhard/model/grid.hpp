@@ -140,7 +140,8 @@ struct BandTable {
 // is used when the table is L x L and has it, checked bit for bit as above
 // (the cube's symmetries are not used: a three-dimensional table is summed
 // over all its N^2 pairs); the work is frequencies x L1 pieces. Throws
-// std::invalid_argument for an invalid model or a negative thread count, and
+// std::invalid_argument for an invalid model, a negative thread count or a
+// frequency that is not finite, and
 // ResultTooLarge when frequencies.size() N complex values exceed the
 // machine's physical memory.
 [[nodiscard]] std::vector<std::complex<double>> susceptibility_grid(const BandModel& model,
@@ -151,8 +152,8 @@ struct BandTable {
 // chi0 (chi_s, chi_c) at the one q = 2 pi (q[0]/L1, q[1]/L2[, q[2]/L3]) of the
 // table, the indices taken modulo the extents: the value the grid gives
 // there, bit for bit, for the cost of one point (and of tabulating the band).
-// Throws std::invalid_argument for an invalid model or a q whose number of
-// indices is not the table's dimension.
+// Throws std::invalid_argument for an invalid model, a z that is not finite or
+// a q whose number of indices is not the table's dimension.
 [[nodiscard]] std::complex<double> bare_susceptibility(const BandModel& model, std::span<const int> q,
                                                        std::complex<double> z,
                                                        DegenerateTerms degenerate = DegenerateTerms::limit);

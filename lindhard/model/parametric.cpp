@@ -26,6 +26,22 @@ void require_finite(const char* field, double value) {
   if (!std::isfinite(value)) reject(field, value, "is not finite");
 }
 
+// A momentum or frequency that is NaN or infinite would give NaN (or a
+// number of no meaning) without a word.
+void require_finite_point(const char* function, const char* name, double value) {
+  if (!std::isfinite(value)) {
+    throw std::invalid_argument(std::string("lindhard::") + function + ": " + name + " = " + shortest(value) +
+                                " is not finite");
+  }
+}
+
+void require_finite_point(const char* function, const char* name, complex value) {
+  if (!std::isfinite(value.real()) || !std::isfinite(value.imag())) {
+    throw std::invalid_argument(std::string("lindhard::") + function + ": " + name + " = " + shortest(value) +
+                                " is not finite");
+  }
+}
+
 }  // namespace
 
 void validate(const ModelParameters& p) {
@@ -46,6 +62,8 @@ void validate(const ModelParameters& p) {
 
 double band_energy(const ModelParameters& p, double kx, double ky) {
   validate(p);
+  require_finite_point("band_energy", "kx", kx);
+  require_finite_point("band_energy", "ky", ky);
   return band_energy_of<double>(p, kx, ky);
 }
 
@@ -56,12 +74,18 @@ double fermi_function(const ModelParameters& p, double energy) {
 
 complex bare_green_function(const ModelParameters& p, double kx, double ky, complex z) {
   validate(p);
+  require_finite_point("bare_green_function", "kx", kx);
+  require_finite_point("bare_green_function", "ky", ky);
+  require_finite_point("bare_green_function", "z", z);
   // complex minus real: only the real part of z moves.
   return smith_divide(complex{1.0, 0.0}, z - band_energy_of<double>(p, kx, ky));
 }
 
 complex bare_susceptibility(const ModelParameters& p, double qx, double qy, complex z, DegenerateTerms degenerate) {
   validate(p);
+  require_finite_point("bare_susceptibility", "qx", qx);
+  require_finite_point("bare_susceptibility", "qy", qy);
+  require_finite_point("bare_susceptibility", "z", z);
   return lattice_susceptibility<double>(p, PI, qx, qy, z, degenerate, epsilon);
 }
 

@@ -32,8 +32,10 @@ inline constexpr int MAX_LATTICE_SIZE = 1 << 15;
 
 // Throws std::invalid_argument naming the field and its value when a double
 // is not finite, lattice_size is outside 1 .. MAX_LATTICE_SIZE, or beta <= 0.
-// Every function below validates its parameters this way; none of them ends
-// the process or returns a number computed from invalid parameters.
+// Every function below validates its parameters this way, and refuses a
+// momentum or frequency that is NaN or infinite (std::invalid_argument naming
+// it; the fixed-size functions of classic/model.hpp take any value); none of
+// them ends the process or returns a number computed from invalid input.
 void validate(const ModelParameters& parameters);
 
 // What the Lindhard sum does with a term whose denominator vanishes.

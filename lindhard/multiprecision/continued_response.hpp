@@ -22,10 +22,18 @@ namespace lindhard {
 [[nodiscard]] ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy,
                                                int n_points, int precision_bits,
                                                std::span<const std::complex<double>> w);
+[[nodiscard]] ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy,
+                                               int n_points, int precision_bits,
+                                               std::span<const std::complex<double>> w,
+                                               const ContinuationProgress& progress);
 
 // nevanlinna_chi0<Real> the same way.
 [[nodiscard]] ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, double qy,
+                                               int n_points, int precision_bits,
+                                               std::span<const std::complex<double>> w);
+[[nodiscard]] ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, double qy,
                                                 int n_points, int precision_bits,
-                                                std::span<const std::complex<double>> w);
+                                                std::span<const std::complex<double>> w,
+                                               const ContinuationProgress& progress);
 
 }  // namespace lindhard

@@ -26,6 +26,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <span>
 #include <vector>
@@ -87,6 +88,18 @@ inline constexpr int CONTINUATION_MAX_BUILTIN_PRECISION = 64;
 // 1 .. CONTINUATION_MAX_POINTS; PadeBreakdown when the recursion breaks down
 // in Real. Instances: double and long double here, MultiprecisionReal in
 // lindhard::multiprecision.
+// Called after each lattice sum of the continuation (the data at the
+// Matsubara frequencies, chi0(q, 0) for the Nevanlinna path, the exact sum at
+// each w) with the sums done and their total, for a progress bar: at 1024
+// bits the data take minutes. It may throw to abandon the work.
+using ContinuationProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+template <class Real>
+[[nodiscard]] ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy,
+                                               int n_points, std::span<const std::complex<double>> w,
+                                               const ContinuationProgress& progress);
+
+// Without progress.
 template <class Real>
 [[nodiscard]] ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy,
                                                int n_points, std::span<const std::complex<double>> w);
@@ -95,6 +108,10 @@ extern template ContinuedResponse continued_chi0<double>(const ModelParameters&,
                                                          std::span<const std::complex<double>>);
 extern template ContinuedResponse continued_chi0<long double>(const ModelParameters&, double, double, int,
                                                               std::span<const std::complex<double>>);
+extern template ContinuedResponse continued_chi0<double>(const ModelParameters&, double, double, int,
+                                                         std::span<const std::complex<double>>, const ContinuationProgress&);
+extern template ContinuedResponse continued_chi0<long double>(const ModelParameters&, double, double, int,
+                                                              std::span<const std::complex<double>>, const ContinuationProgress&);
 
 // The continuation by Nevanlinna-Pick interpolation (continuation/nevanlinna.hpp)
 // with its Weyl disk: chi0(q, 0) (the pairs of degenerate energies left out,
@@ -107,12 +124,22 @@ extern template ContinuedResponse continued_chi0<long double>(const ModelParamet
 // as continued_chi0, and when the data fail the Pick test in Real.
 template <class Real>
 [[nodiscard]] ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, double qy,
-                                                int n_points, std::span<const std::complex<double>> w);
+                                                int n_points, std::span<const std::complex<double>> w,
+                                               const ContinuationProgress& progress);
+
+// Without progress.
+template <class Real>
+[[nodiscard]] ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, double qy,
+                                               int n_points, std::span<const std::complex<double>> w);
 
 extern template ContinuedResponse nevanlinna_chi0<double>(const ModelParameters&, double, double, int,
-                                                          std::span<const std::complex<double>>);
+                                                         std::span<const std::complex<double>>);
 extern template ContinuedResponse nevanlinna_chi0<long double>(const ModelParameters&, double, double, int,
-                                                               std::span<const std::complex<double>>);
+                                                              std::span<const std::complex<double>>);
+extern template ContinuedResponse nevanlinna_chi0<double>(const ModelParameters&, double, double, int,
+                                                          std::span<const std::complex<double>>, const ContinuationProgress&);
+extern template ContinuedResponse nevanlinna_chi0<long double>(const ModelParameters&, double, double, int,
+                                                               std::span<const std::complex<double>>, const ContinuationProgress&);
 
 // The same with the precision in bits, among those built in without MPFR:
 // 53 (double) or 64 (long double). std::invalid_argument, besides the above,
@@ -122,9 +149,17 @@ extern template ContinuedResponse nevanlinna_chi0<long double>(const ModelParame
 [[nodiscard]] ContinuedResponse continued_chi0_builtin(const ModelParameters& parameters, double qx, double qy,
                                                        int n_points, int precision_bits,
                                                        std::span<const std::complex<double>> w);
+[[nodiscard]] ContinuedResponse continued_chi0_builtin(const ModelParameters& parameters, double qx, double qy,
+                                                       int n_points, int precision_bits,
+                                                       std::span<const std::complex<double>> w,
+                                               const ContinuationProgress& progress);
+[[nodiscard]] ContinuedResponse nevanlinna_chi0_builtin(const ModelParameters& parameters, double qx, double qy,
+                                                       int n_points, int precision_bits,
+                                                       std::span<const std::complex<double>> w);
 [[nodiscard]] ContinuedResponse nevanlinna_chi0_builtin(const ModelParameters& parameters, double qx, double qy,
                                                         int n_points, int precision_bits,
-                                                        std::span<const std::complex<double>> w);
+                                                        std::span<const std::complex<double>> w,
+                                               const ContinuationProgress& progress);
 
 // The precision check of every entry point that takes a precision in bits
 // (here and in lindhard::multiprecision): returns when bits lies in

@@ -78,8 +78,11 @@ inline void check_continued_request(const std::string& where, const ModelParamet
 // Fills result.exact, max_error, l1_error and causality_violations from
 // result.continued: the reference is the same lattice sum at w in long double
 // whatever the continuation's precision.
+// progress(done + i + 1, total) after the sum at w[i].
 inline void compare_with_exact(const ModelParameters& parameters, double qx, double qy,
-                               std::span<const std::complex<double>> w, ContinuedResponse& result) {
+                               std::span<const std::complex<double>> w, ContinuedResponse& result,
+                               const ContinuationProgress& progress = {}, std::size_t done = 0,
+                               std::size_t total = 0) {
   // The reference: the same sum at w, in long double whatever Real is.
   using ld = long double;
   const ld pi_ld = std::acos(ld(-1));
@@ -93,6 +96,7 @@ inline void compare_with_exact(const ModelParameters& parameters, double qx, dou
     error[i] = static_cast<double>(std::abs(c - e));
     if (std::isnan(error[i])) error[i] = std::numeric_limits<double>::infinity();
     result.max_error = std::max(result.max_error, error[i]);
+    if (progress) progress(done + i + 1, total);
   }
   double largest = 0;
   for (const auto& v : result.continued) largest = std::max(largest, std::abs(v));
@@ -113,7 +117,7 @@ inline void compare_with_exact(const ModelParameters& parameters, double qx, dou
 
 template <class Real>
 ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
-                                 std::span<const std::complex<double>> w) {
+                                 std::span<const std::complex<double>> w, const ContinuationProgress& progress) {
   studies_internal::check_continued_request("lindhard::continued_chi0: ", parameters, qx, qy, n_points, w);
 
   using complex = std::complex<Real>;
@@ -121,6 +125,7 @@ ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, d
   ContinuedResponse result;
   result.n_points = n_points;
   result.precision_bits = studies_internal::bits_of(pi);
+  const std::size_t total = std::size_t(n_points) + w.size();
   {
     const Real zero(0);
     const Real epsilon = epsilon_like(pi);
@@ -132,6 +137,7 @@ ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, d
       points.push_back(z);
       values.push_back(
           lattice_susceptibility<Real>(parameters, pi, Real(qx), Real(qy), z, DegenerateTerms::drop, epsilon));
+      if (progress) progress(std::size_t(m), total);
     }
     const PadeFraction<Real> fraction(points, values);
     result.coefficient_count = fraction.coefficients().size();
@@ -142,7 +148,7 @@ ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, d
     }
   }
 
-  studies_internal::compare_with_exact(parameters, qx, qy, w, result);
+  studies_internal::compare_with_exact(parameters, qx, qy, w, result, progress, std::size_t(n_points), total);
   return result;
 }
 
@@ -199,7 +205,7 @@ inline double lattice_sum_error(const ModelParameters& p, double y, double epsil
 
 template <class Real>
 ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
-                                  std::span<const std::complex<double>> w) {
+                                  std::span<const std::complex<double>> w, const ContinuationProgress& progress) {
   studies_internal::check_continued_request("lindhard::nevanlinna_chi0: ", parameters, qx, qy, n_points, w);
   for (std::size_t i = 0; i < w.size(); ++i) {
     if (w[i].imag() < 0) {
@@ -212,6 +218,7 @@ ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, 
   ContinuedResponse result;
   result.n_points = n_points;
   result.precision_bits = studies_internal::bits_of(pi);
+  const std::size_t total = std::size_t(n_points) + 1 + w.size();
   {
     const Real zero(0);
     const Real epsilon = epsilon_like(pi);
@@ -223,6 +230,7 @@ ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, 
     points.emplace_back(zero, zero);
     values.emplace_back(chi_static, zero);
     errors.push_back(static_error);
+    if (progress) progress(1, total);
     for (int m = 1; m <= n_points; ++m) {
       const Real nu = Real(2) * pi * Real(m) / Real(parameters.beta);
       const complex z(zero, nu);
@@ -230,6 +238,7 @@ ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, 
       values.push_back(
           lattice_susceptibility<Real>(parameters, pi, Real(qx), Real(qy), z, DegenerateTerms::drop, epsilon));
       errors.emplace_back(lattice_sum_error(parameters, static_cast<double>(nu), eps));
+      if (progress) progress(std::size_t(m) + 1, total);
     }
     const NevanlinnaInterpolation<Real> interpolation(points, values, errors, NevanlinnaStatistics::boson);
     result.coefficient_count = interpolation.levels();
@@ -243,7 +252,7 @@ ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, 
                                                : std::numeric_limits<double>::infinity());
     }
   }
-  studies_internal::compare_with_exact(parameters, qx, qy, w, result);
+  studies_internal::compare_with_exact(parameters, qx, qy, w, result, progress, std::size_t(n_points) + 1, total);
   for (std::size_t i = 0; i < w.size(); ++i) {
     result.max_radius = std::max(result.max_radius, result.radius[i]);
     // The reference's own error: its long double sum, and its rounding to double.
@@ -256,6 +265,18 @@ ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, 
     }
   }
   return result;
+}
+
+template <class Real>
+ContinuedResponse continued_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
+                                 std::span<const std::complex<double>> w) {
+  return continued_chi0<Real>(parameters, qx, qy, n_points, w, ContinuationProgress{});
+}
+
+template <class Real>
+ContinuedResponse nevanlinna_chi0(const ModelParameters& parameters, double qx, double qy, int n_points,
+                                  std::span<const std::complex<double>> w) {
+  return nevanlinna_chi0<Real>(parameters, qx, qy, n_points, w, ContinuationProgress{});
 }
 
 }  // namespace lindhard

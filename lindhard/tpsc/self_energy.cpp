@@ -12,6 +12,7 @@
 #include <lindhard/dlr/statistics.hpp>
 #include <lindhard/fft/direction.hpp>
 #include <lindhard/fft/fft_plan.hpp>
+#include <lindhard/model/polled.hpp>
 #include <lindhard/tpsc/tpsc_detail.hpp>
 
 namespace lindhard {
@@ -45,6 +46,7 @@ void Tpsc::solve_level2() {
     const tpsc_internal::NodeFit fit(boson, Statistics::boson, boson_nodes_);
     std::vector<complex> x(rb), c(rb * points);
     for (std::size_t q = 0; q < points; ++q) {
+      if (q % 4096 == 0) stop_if_abandoned(stop_);
       for (std::size_t j = 0; j < rb; ++j) x[j] = v[j * points + q] / beta;
       fit.solve(x);
       std::copy(x.begin(), x.end(), c.begin() + std::ptrdiff_t(q * rb));
@@ -68,6 +70,7 @@ void Tpsc::solve_level2() {
   std::vector<complex> vq(points), g(points);
   std::vector<double> phi(rb);
   for (std::size_t j = 0; j < rf; ++j) {
+    stop_if_abandoned(stop_);
     const double t = fermion.times()[j];
     // V(q, beta - tau) from the fit: phi_l = K(1 - t, w_l).
     for (std::size_t l = 0; l < rb; ++l) phi[l] = Dlr::time_kernel(1.0 - t, boson.frequencies()[l]);
@@ -115,6 +118,7 @@ void Tpsc::solve_level2() {
   // fit at each k, the functional phi of its coefficients.
   auto zone_sum = [&](const std::vector<double>& functional, auto value) {
     return inverse * tpsc_internal::chunked_sum(points, options_.threads, [&](std::size_t begin, std::size_t end) {
+      stop_if_abandoned(stop_);
       std::vector<complex> x(rf);
       double part = 0.0;
       for (std::size_t k = begin; k < end; ++k) {

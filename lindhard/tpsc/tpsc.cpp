@@ -12,6 +12,7 @@
 
 #include <lindhard/dlr/statistics.hpp>
 #include <lindhard/model/filling.hpp>
+#include <lindhard/model/polled.hpp>
 #include <lindhard/tpsc/tpsc_detail.hpp>
 
 namespace lindhard {
@@ -189,6 +190,9 @@ BubbleOptions bubble_options(const TpscOptions& options) {
   BubbleOptions b;
   b.epsilon = options.epsilon;
   b.threads = options.threads;
+  b.poll = options.poll;
+  b.poll_interval = options.poll_interval;
+  b.progress = options.progress;
   return b;
 }
 
@@ -208,8 +212,12 @@ Tpsc::Tpsc(const BandModel& model, const TpscOptions& options)
       mu2_(std::numeric_limits<double>::quiet_NaN()),
       trace_g1_(std::numeric_limits<double>::quiet_NaN()),
       trace_g2_(std::numeric_limits<double>::quiet_NaN()) {
-  solve_level1();
-  if (options_.level2) solve_level2();
+  run_polled(options_.poll, options_.poll_interval, [&](bool& abandoned) {
+    stop_ = &abandoned;
+    solve_level1();
+    if (options_.level2) solve_level2();
+  });
+  stop_ = nullptr;
 }
 
 void Tpsc::solve_level1() {
@@ -247,6 +255,7 @@ void Tpsc::solve_level1() {
   auto local_sum = [&](double s) {
     const std::size_t r = boson_->rank();
     const double total = tpsc_internal::chunked_sum(points, options_.threads, [&](std::size_t begin, std::size_t end) {
+      stop_if_abandoned(stop_);
       std::vector<complex> x(r);
       double part = 0.0;
       for (std::size_t q = begin; q < end; ++q) {

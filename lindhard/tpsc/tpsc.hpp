@@ -42,8 +42,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <complex>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +61,13 @@ struct TpscOptions {
   double epsilon = 1e-12;  // the bubble's tolerance; the TPSC bases take epsilon/100 (at least 1e-15)
   bool level2 = true;      // the self-energy, mu2 and the traces
   int threads = 0;         // of the bubble; 0: the machine's
+  // As BubbleOptions::poll (bubble/bubble.hpp), for the bubble and the
+  // sum rules and self-energy after it: called on the calling thread every
+  // poll_interval; what it throws abandons the work and is passed on.
+  std::function<void()> poll;
+  std::chrono::milliseconds poll_interval{50};
+  // The bubble's progress (BubbleOptions::progress), most of TPSC's work.
+  std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 class Tpsc {
@@ -114,6 +123,8 @@ class Tpsc {
   // (every k, basis-frequency-major).
   std::optional<Dlr> fermion_;
   std::vector<std::complex<double>> sigma_coefficients_;
+  // Set while the constructor's work may be abandoned (model/polled.hpp).
+  const bool* stop_ = nullptr;
 };
 
 }  // namespace lindhard

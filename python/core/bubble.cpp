@@ -2,6 +2,8 @@
 // built from either model type, its values returned flat in the table's
 // row-major order, which the Python layer shapes.
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,25 @@
 namespace lindhard::python {
 namespace {
 
-Bubble make(const BandModel& model, double epsilon, int threads, bool check) {
+Bubble make(const BandModel& model, double epsilon, int threads, bool check, py::object progress) {
+  ProgressRelay relay(std::move(progress));
   BubbleOptions options;
+  options.progress = relay.counter();
   options.epsilon = epsilon;
   options.threads = threads;
   options.check = check ? CertificateCheck::enforce : CertificateCheck::off;
-  py::gil_scoped_release release;
-  return Bubble(model, options);
+  SignalCheck interrupted;  // Ctrl-C (signals.hpp)
+  options.poll = [&interrupted, &relay] {
+    interrupted();
+    relay.report();
+  };
+  std::optional<Bubble> bubble;
+  {
+    py::gil_scoped_release release;
+    bubble.emplace(model, options);
+  }
+  relay.finish();
+  return std::move(*bubble);
 }
 
 array<complex> values_of(const std::vector<complex>& v) { return array_of(v); }
@@ -63,8 +77,8 @@ void bind_bubble(py::module_& m) {
         d["passed"] = c.passed;
         return d;
       });
-  m.def("bubble_of_band", [](const BandModel& b, double epsilon, int threads, bool check) {
-    return make(b, epsilon, threads, check);
+  m.def("bubble_of_band", [](const BandModel& b, double epsilon, int threads, bool check, py::object progress) {
+    return make(b, epsilon, threads, check, std::move(progress));
   });
 }
 

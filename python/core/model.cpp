@@ -124,9 +124,11 @@ void bind_model(py::module_& m) {
       .def_readonly("energy_offset", &Parameters::energy_offset)
       .def_readonly("chemical_potential", &Parameters::chemical_potential);
   m.def("default_parameters", [] { return Parameters{}; });
+  // Tabulating the band takes seconds on the largest lattices: it polls too.
   m.def("band_model", [](const Parameters& p) {
+    SignalCheck check;
     py::gil_scoped_release unlocked;
-    return band_model(p);
+    return band_model(p, [&check] { check(); });
   });
 
   // Scalar forms: one call, no arrays, for the small calls of scripts.
@@ -162,16 +164,23 @@ void bind_model(py::module_& m) {
   });
 
   m.def("response_grid", [](const BandModel& b, const array<complex>& z, Response kind, DegenerateTerms degenerate,
-                            int threads) {
+                            int threads, py::object progress) {
     if (z.ndim() != 1) value_error("lindhard.Model.chi0_grid: z must be a scalar or 1-D");
     SignalCheck check;
-    const GridOptions options = interruptible(degenerate, threads, check);
+    ProgressRelay relay(std::move(progress));
+    GridOptions options = interruptible(degenerate, threads, check);
+    options.progress = relay.counter();
+    options.poll = [&check, &relay] {
+      check();
+      relay.report();
+    };
     std::span<const complex> frequencies(z.data(), static_cast<std::size_t>(z.size()));
     std::vector<complex> values;
     {
       py::gil_scoped_release unlocked;
       values = susceptibility_grid(b, frequencies, kind, options);
     }
+    relay.finish();
     std::vector<py::ssize_t> shape = extents_of(b);
     shape.insert(shape.begin(), z.size());
     return adopt(std::move(values), std::move(shape));

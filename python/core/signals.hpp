@@ -17,9 +17,12 @@
 
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace lindhard::python {
 
@@ -51,6 +54,43 @@ class SignalCheck {
   std::chrono::milliseconds interval_;
   std::chrono::steady_clock::time_point next_;
   std::size_t calls_ = 0;
+};
+
+// Progress counted by the library's workers and shown by the calling thread
+// when it polls: `show(done, total)` (a Python callable, or None) runs with
+// the interpreter held, never on a worker thread. Made and destroyed with the
+// interpreter held.
+class ProgressRelay {
+ public:
+  explicit ProgressRelay(pybind11::object show) : show_(std::move(show)) {}
+
+  // The library's progress callback: empty when nothing is shown.
+  [[nodiscard]] std::function<void(std::size_t, std::size_t)> counter() {
+    if (show_.is_none()) return {};
+    return [this](std::size_t done, std::size_t total) {
+      total_.store(total, std::memory_order_relaxed);
+      done_.store(done, std::memory_order_relaxed);
+    };
+  }
+  // On the calling thread, the interpreter released (a poll).
+  void report() {
+    if (show_.is_none() || done_.load(std::memory_order_relaxed) == shown_) return;
+    pybind11::gil_scoped_acquire held;
+    show_now();
+  }
+  // On the calling thread, the interpreter held: the last count.
+  void finish() {
+    if (!show_.is_none() && done_.load(std::memory_order_relaxed) != shown_) show_now();
+  }
+
+ private:
+  void show_now() {
+    shown_ = done_.load(std::memory_order_relaxed);
+    show_(shown_, total_.load(std::memory_order_relaxed));
+  }
+  pybind11::object show_;
+  std::atomic<std::size_t> done_{0}, total_{0};
+  std::size_t shown_ = 0;
 };
 
 }  // namespace lindhard::python

@@ -1,5 +1,6 @@
 // TPSC on the square lattice's model: the library's Tpsc behind a small class;
 // the arrays come back shaped (L, L).
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,13 +41,25 @@ void bind_tpsc(py::module_& m) {
       .def("chi_spin", [](const Tpsc& t, long long n) { return lattice_array(t, t.chi_spin(n)); })
       .def("chi_charge", [](const Tpsc& t, long long n) { return lattice_array(t, t.chi_charge(n)); })
       .def("self_energy", [](const Tpsc& t, long long n) { return lattice_array(t, t.self_energy(n)); });
-  m.def("tpsc", [](const ModelParameters& p, std::optional<double> density, double epsilon) {
+  m.def("tpsc", [](const ModelParameters& p, std::optional<double> density, double epsilon, py::object progress) {
+    ProgressRelay relay(std::move(progress));
     TpscOptions options;
+    options.progress = relay.counter();
     options.density = density;
     options.epsilon = epsilon;
-    const BandModel model = band_model(p);
-    py::gil_scoped_release release;
-    return std::make_unique<Tpsc>(model, options);
+    SignalCheck interrupted;  // Ctrl-C (signals.hpp)
+    options.poll = [&interrupted, &relay] {
+      interrupted();
+      relay.report();
+    };
+    std::unique_ptr<Tpsc> tpsc;
+    {
+      py::gil_scoped_release release;
+      const BandModel model = band_model(p, options.poll);
+      tpsc = std::make_unique<Tpsc>(model, options);
+    }
+    relay.finish();
+    return tpsc;
   });
 }
 

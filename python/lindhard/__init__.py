@@ -15,7 +15,6 @@ is numpy.fft.fft; no transform normalises except where stated; chi0 carries no
 sign in front and no spin factor, so chi_s = chi0 / (1 - U chi0).
 """
 
-import numbers as _numbers
 import warnings as _warnings
 
 import numpy as _np
@@ -25,9 +24,15 @@ from lindhard._choices import DEFAULT_DEGENERATE as _DEGENERATE
 from lindhard._choices import RESPONSES as _RESPONSES
 from lindhard._choices import degenerate_terms as _degenerate
 from lindhard._convert import array as _array
+from lindhard._convert import communicator as _communicator
+from lindhard._convert import finite as _finite
 from lindhard._convert import integer as _int
 from lindhard._convert import real as _real
 from lindhard._convert import short as _short
+from lindhard._progress import shown as _shown
+from lindhard._studies import gathered_points as _gathered_points
+from lindhard._studies import static_grid_over as _static_grid_over
+from lindhard._studies import sweep as _sweep
 from lindhard._fft import fft, fft2, fftn, ifft, ifft2, ifftn, irfft, irfft2, irfftn, rfft, rfft2, rfftn
 
 __all__ = [
@@ -302,33 +307,6 @@ _FIELDS = (
 _LIBRARY = _core.default_parameters()
 
 
-# Spreading the grid over the ranks of an mpi4py communicator: rank r of R
-# computes the grid's points r, r + R, ... (model/grid.hpp's shares), which
-# are gathered and interleaved back; each point has the same bits on any
-# rank. A failure on one rank is made known to all before any gathers, so
-# that none waits for the others forever.
-def _gathered_points(function, comm, model, z, terms, threads, everywhere):
-    rank, ranks = comm.Get_rank(), comm.Get_size()
-    error = None
-    share = None
-    try:
-        share = _core.grid_share(model, z, rank, ranks, terms, threads)
-    except Exception as e:  # passed on below, after every rank has heard of it
-        error = e
-    failed = comm.allgather(error is not None)
-    if error is not None:
-        raise error
-    if any(failed):
-        raise RuntimeError(f"{function}: rank {failed.index(True)} of {ranks} failed")
-    shares = comm.allgather(share) if everywhere else comm.gather(share, root=0)
-    if shares is None:
-        return None
-    points = _np.empty(sum(len(s) for s in shares), dtype=_np.complex128)
-    for r, s in enumerate(shares):
-        points[r::ranks] = s
-    return points
-
-
 _PAST_INSTABILITY = {
     "chi_spin": ("spin", "1 - U chi0 <= 0"),
     "chi_charge": ("charge", "1 + U chi0 <= 0"),
@@ -356,17 +334,6 @@ def _warn_past_instability(function, name, hubbard_u, values, static):
             RuntimeWarning,
             stacklevel=4,
         )
-
-
-def _static_grid_over(function, comm, threads):
-    zero = _np.zeros(1, dtype=_np.complex128)
-
-    def static_grid(model):
-        limit = _core.DegenerateTerms.limit  # the studies' static response, as the library computes it
-        points = _gathered_points(function, comm, model, zero, limit, threads, everywhere=True)
-        return _core.assemble_grid(model, points, _RESPONSES["chi0"]).reshape(-1)
-
-    return static_grid
 
 
 class _ClassOrInstance:
@@ -582,6 +549,8 @@ class Model:
     def band_energy(self, kx, ky):
         """eps(k) at the momenta (kx, ky), which broadcast together (square lattice)."""
         p = self._square("lindhard.Model.band_energy")
+        _finite("lindhard.Model.band_energy", "kx", kx)
+        _finite("lindhard.Model.band_energy", "ky", ky)
         scalars = _scalars((kx, ky))
         if scalars is not None:
             return _core.band_energy_scalar(p, *scalars)
@@ -609,6 +578,8 @@ class Model:
     def green_function(self, kx, ky, z):
         """G0(k, z) = 1 / (z - eps(k)); a zero divisor gives a non-finite value (square lattice)."""
         p = self._square("lindhard.Model.green_function")
+        for name, value in (("kx", kx), ("ky", ky), ("z", z)):
+            _finite("lindhard.Model.green_function", name, value)
         scalars = _scalars((kx, ky), (z,))
         if scalars is not None:
             return _core.green_function_scalar(p, *scalars)
@@ -623,6 +594,8 @@ class Model:
         p = self._square(f)
         terms = _degenerate(f, degenerate)
         response = _RESPONSES[name]
+        for argument, value in (("qx", qx), ("qy", qy), ("z", z)):
+            _finite(f, argument, value)
         scalars = _scalars((qx, qy), (z,))
         if scalars is not None:
             values = _core.response_scalar(p, *scalars, response, terms)
@@ -676,7 +649,7 @@ class Model:
         if len(index) != len(self.shape):
             raise ValueError(f"{f}: index {index} has {len(index)} entries for a table of shape {self.shape}")
         terms = _degenerate(f, degenerate)
-        zs = _array(f, "z", z, _np.complex128)
+        zs = _finite(f, "z", _array(f, "z", z, _np.complex128))
         values = _np.empty(zs.shape, dtype=_np.complex128)
         for n, w in enumerate(zs.reshape(-1)):
             values.reshape(-1)[n] = _core.band_response_at(self._m, list(index), complex(w), _RESPONSES["chi0"], terms)
@@ -686,7 +659,7 @@ class Model:
         """Electrons per site and spin, (1/N) sum_k f(eps(k) - mu); half filling is 0.5."""
         return _core.density(self._m)
 
-    def tpsc(self, density=None, epsilon=1e-12):
+    def tpsc(self, density=None, epsilon=1e-12, progress=False):
         """The two-particle self-consistent approximation of this model (its U,
         beta and band): U_sp and U_ch from the local spin and charge sum rules
         with U_sp = 4 U D / n^2, then the self-energy (level 2). density is
@@ -698,25 +671,33 @@ class Model:
         trace_sigma_g2, spin_correlation_length, sum_rule_residuals, and
         chi_spin(m), chi_charge(m), self_energy(n): (L, L) arrays at the
         bosonic index m or the fermionic index n. U <= 0, a density outside
-        (0, 2) or a case without a root raise ValueError."""
+        (0, 2) or a case without a root raise ValueError. progress=True shows
+        a bar as in chi0_grid, of the bubble, most of the work."""
         f = "lindhard.Model.tpsc"
         if density is not None:
             density = _real(f, "density", density)
-        return _core.tpsc(self._p, density, _real(f, "epsilon", epsilon))
+        epsilon = _real(f, "epsilon", epsilon)
+        with _shown(f, progress, "tpsc bubble") as show:
+            return _core.tpsc(self._p, density, epsilon, show)
 
     # The whole zone.
 
-    def _grid(self, name, z, degenerate, threads, comm):
+    def _grid(self, name, z, degenerate, threads, comm, progress):
         f = f"lindhard.Model.{name}_grid"
         terms = _degenerate(f, degenerate)
         threads = _int(f, "threads", threads)
         z = _array(f, "z", z, _np.complex128)
         if z.ndim > 1:
             raise ValueError(f"{f}: z must be a scalar or 1-D, not of shape {z.shape}")
+        _finite(f, "z", z)
+        _communicator(f, comm)
         model = self._m
         if comm is None:
-            grid = _core.response_grid(model, z.reshape(-1), _RESPONSES[name], terms, threads)
+            with _shown(f, progress, f"{name} grid") as show:
+                grid = _core.response_grid(model, z.reshape(-1), _RESPONSES[name], terms, threads, show)
         else:
+            if progress:
+                raise ValueError(f"{f}: progress=True is for one process; with comm= the ranks share the work")
             points = _gathered_points(f, comm, model, z.reshape(-1), terms, threads, everywhere=False)
             if points is None:
                 return None
@@ -725,7 +706,7 @@ class Model:
         _warn_past_instability(f, name, self.hubbard_u, grid, static)
         return grid[0] if z.ndim == 0 else grid
 
-    def chi0_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
+    def chi0_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None, progress=False):
         """chi0 at every q of the table: complex128 of shape `shape` for a
         scalar z, (len(z), *shape) for a 1-D z, element [..., i, j(, l)] at
         q = 2 pi (i/L1, j/L2(, l/L3)) -- on the square lattice (L, L), q =
@@ -741,27 +722,31 @@ class Model:
         comm, an mpi4py communicator, spreads the work over its ranks (every
         rank calls with the same arguments): the grid is returned on rank 0,
         None on the others, with the bits of one process.
-        """
-        return self._grid("chi0", z, degenerate, threads, comm)
 
-    def bubble(self, epsilon=1e-12, threads=0, comm=None, check=True):
+        progress=True shows a bar on standard error as the work goes (tqdm,
+        imported only then; ImportError without it).
+        """
+        return self._grid("chi0", z, degenerate, threads, comm, progress)
+
+    def bubble(self, epsilon=1e-12, threads=0, comm=None, check=True, progress=False):
         """The bubble at every q and every bosonic frequency at once, through
         the compact imaginary-time basis at tolerance epsilon, certified
         against the exact zone sum at 256 sampled (q, m): a lindhard.Bubble.
         Raises RuntimeError naming the worst point when the sampled deviation
         exceeds 10 epsilon max|chi0|, unless check=False; MemoryError before
-        any work when the coefficients could not fit in memory."""
+        any work when the coefficients could not fit in memory. progress=True
+        shows a bar as in chi0_grid."""
         from lindhard import _bubble
 
-        return _bubble.make("lindhard.Model.bubble", self._m, epsilon, threads, comm, check)
+        return _bubble.make("lindhard.Model.bubble", self._m, epsilon, threads, comm, check, progress)
 
-    def chi_spin_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
+    def chi_spin_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None, progress=False):
         """chi_s over the zone, laid out as chi0_grid; warns as chi_spin does."""
-        return self._grid("chi_spin", z, degenerate, threads, comm)
+        return self._grid("chi_spin", z, degenerate, threads, comm, progress)
 
-    def chi_charge_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None):
+    def chi_charge_grid(self, z, degenerate=_DEGENERATE, threads=0, comm=None, progress=False):
         """chi_c over the zone, laid out as chi0_grid; warns as chi_charge does."""
-        return self._grid("chi_charge", z, degenerate, threads, comm)
+        return self._grid("chi_charge", z, degenerate, threads, comm, progress)
 
     # The instability.
 
@@ -781,6 +766,7 @@ class Model:
         (KeyboardInterrupt) within a fraction of a second."""
         f = "lindhard.Model.leading_instability"
         threads = _int(f, "threads", threads)
+        _communicator(f, comm)
 
         def study(beta, density):
             m = self._m if beta is None else self.replace(beta=beta)._m
@@ -811,6 +797,7 @@ class Model:
         f = "lindhard.Model.ordering_temperature"
         minimum_temperature = _real(f, "minimum_temperature", minimum_temperature)
         threads = _int(f, "threads", threads)
+        _communicator(f, comm)
 
         def study(hubbard_u, density):
             m = self._m if hubbard_u is None else self.replace(hubbard_u=hubbard_u)._m
@@ -857,14 +844,14 @@ class Model:
         """
         f = "lindhard.Model.continued_chi0"
         p = self._square(f)
-        qx, qy = _real(f, "qx", qx), _real(f, "qy", qy)
+        qx, qy = _finite(f, "qx", _real(f, "qx", qx)), _finite(f, "qy", _real(f, "qy", qy))
         n_points = _int(f, "n_points", n_points)
         precision = _int(f, "precision", precision)
         if not isinstance(method, str):
             raise TypeError(f"{f}: method must be 'pade' or 'nevanlinna', not {_short(method)}")
         if method not in ("pade", "nevanlinna"):
             raise ValueError(f"{f}: method must be 'pade' or 'nevanlinna', not {method!r}")
-        w = _array(f, "w", w, _np.complex128)
+        w = _finite(f, "w", _array(f, "w", w, _np.complex128))
         if method == "pade":
             continued, exact, max_error, l1_error, count, violations, bits = _core.continued_chi0(
                 p, qx, qy, n_points, precision, w.reshape(-1)
@@ -897,40 +884,6 @@ class Model:
 
 def _model_on_band(band, beta, hubbard_u, chemical_potential):
     return Model(band=band, beta=beta, hubbard_u=hubbard_u, chemical_potential=chemical_potential)
-
-
-def _sweep(function, study, arguments, components=2):
-    """study(*values) for arguments [(name, value), ...], each value None, a
-    real number or an array of them. Without arrays (0-d ones count as
-    numbers) it returns what study does; otherwise the arrays broadcast
-    together and study runs once per element, its (value, q) gathered into
-    float64 arrays of the broadcast shape (the value and each of q's
-    `components`), NaN where it returns None."""
-    values = []
-    for name, value in arguments:
-        if value is None or isinstance(value, _numbers.Real):
-            values.append(None if value is None else _real(function, name, value))
-            continue
-        a = _array(function, name, value, _np.float64)
-        values.append(float(a) if a.ndim == 0 else a)
-    swept = [(name, v) for (name, _), v in zip(arguments, values) if isinstance(v, _np.ndarray)]
-    if not swept:
-        return study(*values)
-    try:
-        shape = _np.broadcast_shapes(*(v.shape for _, v in swept))
-    except ValueError:
-        shapes = ", ".join(f"{name} {v.shape}" for name, v in swept)
-        raise ValueError(f"{function}: shapes do not broadcast together: {shapes}") from None
-    values = [_np.broadcast_to(v, shape) if isinstance(v, _np.ndarray) else v for v in values]
-    first = _np.full(shape, _np.nan)
-    q = [_np.full(shape, _np.nan) for _ in range(components)]
-    for index in _np.ndindex(shape):
-        found = study(*(float(v[index]) if isinstance(v, _np.ndarray) else v for v in values))
-        if found is not None:
-            first[index] = found[0]
-            for axis, component in enumerate(found[1]):
-                q[axis][index] = component
-    return first, tuple(q)
 
 
 class Pade:

@@ -12,9 +12,10 @@ import numpy as _np
 from . import _core
 from ._convert import integer as _int
 from ._convert import real as _real
+from ._progress import shown as _shown
 
 
-def make(function, model, epsilon, threads, comm, check):
+def make(function, model, epsilon, threads, comm, check, progress=False):
     """Model.bubble / BandModel.bubble for the core model `model`."""
     epsilon = _real(function, "epsilon", epsilon)
     threads = _int(function, "threads", threads)
@@ -22,7 +23,8 @@ def make(function, model, epsilon, threads, comm, check):
         raise ValueError(f"{function}: comm is not supported by the bubble yet; call it on one process")
     if not isinstance(check, bool):
         raise TypeError(f"{function}: check must be True or False, not {check!r}")
-    core = _core.bubble_of_band(model, epsilon, threads, check)
+    with _shown(function, progress, "bubble") as show:
+        core = _core.bubble_of_band(model, epsilon, threads, check, show)
     bubble = Bubble.__new__(Bubble)
     bubble._b = core
     bubble._shape = tuple(core.extents)

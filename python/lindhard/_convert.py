@@ -49,3 +49,30 @@ def real(function, name, value):
         return float(value)
     except OverflowError:
         raise ValueError(f"{function}: {name} = {short(value)} is too large for a double") from None
+
+
+def finite(function, name, value):
+    """value unchanged, refused with ValueError where it holds NaN or an
+    infinity: a momentum or frequency there would give NaN, or numbers of no
+    meaning, without a word. Values that are not numbers are left to the
+    conversions, which name their type."""
+    try:
+        a = _np.asarray(value)
+    except (ValueError, TypeError):
+        return value
+    if a.dtype.kind in "fc":
+        bad = ~_np.isfinite(a)
+        if _np.any(bad):
+            first = a[bad].reshape(-1)[0].item()
+            where = "" if a.ndim == 0 else f" at index {tuple(int(i) for i in _np.argwhere(bad)[0])}"
+            raise ValueError(f"{function}: {name} = {short(first)}{where} is not finite")
+    return value
+
+
+def communicator(function, comm):
+    """comm unchanged when None or an mpi4py communicator; TypeError otherwise."""
+    if comm is None or all(hasattr(comm, name) for name in ("Get_rank", "Get_size", "allgather", "gather")):
+        return comm
+    raise TypeError(
+        f"{function}: comm must be an mpi4py communicator (such as mpi4py.MPI.COMM_WORLD) or None, not {short(comm)}"
+    )

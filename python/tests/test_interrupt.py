@@ -38,6 +38,10 @@ CHILD = textwrap.dedent(
         "leading_instability": lambda: m.replace(lattice_size=1024).leading_instability(),
         "ordering_temperature": lambda: m.ordering_temperature(hubbard_u=[1.5, 2.5]),
         "chi0": lambda: m.chi0(np.linspace(0.0, np.pi, 100000), 0.3, 1.1j),
+        # the square lattice's band tabulated (seconds at L = 8192), nothing after it
+        "band_tabulation": lambda: lindhard.Model(lattice_size=8192, beta=7.3).shape,
+        "bubble": lambda: m.replace(lattice_size=768, beta=100.0).bubble(threads=1),
+        "tpsc": lambda: m.replace(lattice_size=192, beta=10.0, hubbard_u=2.0).tpsc(density=0.9),
     }
     before = tasks()
     print("started", flush=True)
@@ -54,10 +58,22 @@ CHILD = textwrap.dedent(
 
 @pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts threads in /proc")
 # band_grid: a table, which once never stopped; large_lattice: a piece of
-# the work takes many seconds there, so polling per piece answered late.
+# the work takes many seconds there, so polling per piece answered late;
+# band_tabulation, bubble and tpsc: stages that once did not poll at all.
 @pytest.mark.parametrize(
     "call",
-    ["chi0_grid", "chi_spin_grid", "leading_instability", "ordering_temperature", "chi0", "band_grid", "large_lattice"],
+    [
+        "chi0_grid",
+        "chi_spin_grid",
+        "leading_instability",
+        "ordering_temperature",
+        "chi0",
+        "band_grid",
+        "large_lattice",
+        "band_tabulation",
+        "bubble",
+        "tpsc",
+    ],
 )
 def test_sigint_raises_keyboard_interrupt_soon(call):
     child = subprocess.Popen(

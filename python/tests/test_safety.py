@@ -45,9 +45,16 @@ def test_nothing_reaches_the_process_streams(capfd, rng):
     lindhard.fft(np.zeros((0, 8)), sign=-1)
     model = lindhard.Model(lattice_size=6, beta=40.0)
     model.green_function(0.0, 0.0, model.band_energy(0.0, 0.0))
-    model.chi0(odd.real, 0.5, odd)
-    with pytest.warns(RuntimeWarning, match="past its instability"):  # U chi0 > 1 at beta = 40
+    # The fixed-size transforms above take non-finite values through; the
+    # model refuses non-finite momenta and frequencies (ValueError), as
+    # quietly, and takes the finite edges.
+    with pytest.raises(ValueError, match="not finite"):
+        model.chi0(odd.real, 0.5, odd)
+    model.chi0(odd.real[3:], 0.5, odd[3:])
+    with pytest.raises(ValueError, match="not finite"):
         model.chi_spin_grid([0.0, np.inf, np.nan], degenerate="limit")
+    with pytest.warns(RuntimeWarning, match="past its instability"):  # U chi0 > 1 at beta = 40
+        model.chi_spin_grid([0.0, 1e308 + 1e308j, 5e-324j], degenerate="limit")
     model.ordering_temperature(hubbard_u=1e-3)
     out, err = capfd.readouterr()
     assert out == "" and err == ""

@@ -6,6 +6,7 @@
 // result too large refused before the work.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -13,12 +14,15 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <lindhard/bubble/bubble.hpp>
 #include <lindhard/bubble/bubble_detail.hpp>
 #include <lindhard/model/band.hpp>
 #include <lindhard/model/grid.hpp>
+#include <lindhard/model/parametric.hpp>
 
 namespace lindhard {
 namespace {
@@ -300,6 +304,81 @@ TEST(Bubble, RefusesInvalidOptions) {
   EXPECT_THROW((void)bubble.tau(p.beta * 1.01), std::invalid_argument);
   const int q3[3] = {1, 2, 3};
   EXPECT_THROW((void)bubble.at(q3, 0), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace lindhard
+
+namespace lindhard {
+namespace {
+
+// The poll runs on the calling thread while the bubble is computed; a throw
+// from it abandons the work and is passed on, nothing polled after it. A
+// poll that never throws leaves the bits alone.
+TEST(BubblePoll, AThrowAbandonsTheWorkAndIsPassedOn) {
+  ModelParameters p;
+  p.lattice_size = 128;
+  p.beta = 23.0;
+  p.next_hopping = -0.2;
+  p.chemical_potential = -0.3;
+  const BandModel model = band_model(p);
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    BubbleOptions options;
+    options.threads = threads;
+    options.poll_interval = std::chrono::milliseconds(1);
+    const auto caller = std::this_thread::get_id();
+    int polls = 0;
+    bool elsewhere = false;
+    options.poll = [&] {
+      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+      ++polls;
+      throw std::runtime_error("interrupted");
+    };
+    EXPECT_THROW(Bubble(model, options), std::runtime_error);
+    EXPECT_EQ(polls, 1);
+    EXPECT_FALSE(elsewhere);
+  }
+  p.lattice_size = 10;
+  BubbleOptions quiet;
+  quiet.threads = 2;
+  quiet.poll_interval = std::chrono::milliseconds(0);
+  quiet.poll = [] {};
+  BubbleOptions unpolled;
+  unpolled.threads = 2;
+  const Bubble polled(band_model(p), quiet), plain(band_model(p), unpolled);
+  const std::vector<long long> m = {0, 1, -3};
+  const auto a = polled.matsubara(m), b = plain.matsubara(m);
+  EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(complex)), 0);
+  EXPECT_EQ(polled.certificate().max_deviation, plain.certificate().max_deviation);
+}
+
+// The progress counts every step once, in order, up to its total, and
+// changes nothing of the result.
+TEST(BubbleProgress, CountsEveryStepUpToTheTotal) {
+  ModelParameters p;
+  p.lattice_size = 12;
+  p.beta = 9.0;
+  p.next_hopping = 0.15;
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    BubbleOptions options;
+    options.threads = threads;
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    options.progress = [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); };
+    const Bubble counted(band_model(p), options);
+    ASSERT_FALSE(calls.empty());
+    const std::size_t total = calls.front().second;
+    // the basis's times in pairs (and the two ends), one piece of the fit, 8 groups of the 256 points
+    EXPECT_EQ(total, (counted.rank() + 3) / 2 + 1 + 8);
+    ASSERT_EQ(calls.size(), total);
+    for (std::size_t k = 0; k < total; ++k) EXPECT_EQ(calls[k], std::make_pair(k + 1, total));
+    options.progress = nullptr;
+    const Bubble plain(band_model(p), options);
+    const std::vector<long long> m = {0, 2};
+    const auto a = counted.matsubara(m), b = plain.matsubara(m);
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(complex)), 0);
+  }
 }
 
 }  // namespace

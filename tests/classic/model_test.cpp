@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <span>
 
 #include <lindhard/model/parametric.hpp>
@@ -147,6 +149,35 @@ TEST(Model, IsTheDefaultInstanceOfTheParametricModelBitForBit) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace lindhard
+
+namespace lindhard {
+namespace {
+
+// The original fixed-size functions keep taking any double, NaN in and NaN
+// out, where the parametric ones now refuse non-finite momenta and
+// frequencies; and their finite values are the parametric ones' bits.
+TEST(ClassicModel, NonFiniteArgumentsStillPassThrough) {
+  const double nan = std::nan("");
+  EXPECT_TRUE(std::isnan(band_energy(nan, 0.0)));
+  EXPECT_TRUE(std::isnan(bare_green_function(0.0, nan, {0.0, 1.0}).real()));
+  for (const std::complex<double> value :
+       {bare_susceptibility(nan, 0.0, {0.0, 1.0}), rpa_spin_susceptibility(0.0, 0.0, {nan, 1.0}),
+        rpa_charge_susceptibility(0.0, std::numeric_limits<double>::infinity(), {0.0, 1.0})}) {
+    EXPECT_TRUE(std::isnan(value.real()) || std::isnan(value.imag())) << value;
+  }
+  const ModelParameters p{};
+  const std::complex<double> z{0.3, 0.7};
+  const auto same = [](std::complex<double> a, std::complex<double> b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  EXPECT_TRUE(same(bare_susceptibility(1.1, -0.4, z), bare_susceptibility(p, 1.1, -0.4, z, DegenerateTerms::drop)));
+  EXPECT_TRUE(same(rpa_spin_susceptibility(1.1, -0.4, z), rpa_spin_susceptibility(p, 1.1, -0.4, z, DegenerateTerms::drop)));
+  EXPECT_TRUE(
+      same(rpa_charge_susceptibility(1.1, -0.4, z), rpa_charge_susceptibility(p, 1.1, -0.4, z, DegenerateTerms::drop)));
+  EXPECT_TRUE(same(bare_green_function(0.2, 0.9, z), bare_green_function(p, 0.2, 0.9, z)));
+  EXPECT_EQ(band_energy(0.2, 0.9), band_energy(p, 0.2, 0.9));
 }
 
 }  // namespace

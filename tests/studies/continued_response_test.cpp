@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -178,6 +181,35 @@ TEST(ContinuedChi0Builtin, InvalidInputIsRejected) {
   EXPECT_TRUE(none.continued.empty());
   EXPECT_EQ(none.max_error, 0.0);
   EXPECT_EQ(none.l1_error, 0.0);
+}
+
+}  // namespace
+}  // namespace lindhard
+
+namespace lindhard {
+namespace {
+
+// The progress of the continuation: one call per lattice sum, in order, the
+// data first (chi0(q, 0) too on the Nevanlinna path), then the exact sum at
+// each w, the last call at the total; and the same result with it as without.
+TEST(ContinuedChi0, ProgressCountsEveryLatticeSum) {
+  const ModelParameters p = skewed();
+  const std::vector<complex> w = {{-1.0, 0.05}, {0.2, 0.05}, {1.5, 0.05}, {2.5, 0.1}, {0.0, 0.3}};
+  for (const bool nevanlinna : {false, true}) {
+    SCOPED_TRACE(nevanlinna);
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    const ContinuationProgress progress = [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); };
+    const ContinuedResponse with = nevanlinna ? nevanlinna_chi0_builtin(p, 0.5, 1.0, 6, 64, w, progress)
+                                              : continued_chi0_builtin(p, 0.5, 1.0, 6, 64, w, progress);
+    const ContinuedResponse without = nevanlinna ? nevanlinna_chi0_builtin(p, 0.5, 1.0, 6, 64, w)
+                                                 : continued_chi0_builtin(p, 0.5, 1.0, 6, 64, w);
+    const std::size_t total = 6 + (nevanlinna ? 1 : 0) + w.size();
+    ASSERT_EQ(calls.size(), total);
+    for (std::size_t k = 0; k < total; ++k) EXPECT_EQ(calls[k], std::make_pair(k + 1, total)) << k;
+    ASSERT_EQ(with.continued.size(), without.continued.size());
+    EXPECT_EQ(std::memcmp(with.continued.data(), without.continued.data(), w.size() * sizeof(complex)), 0);
+    EXPECT_EQ(std::memcmp(with.exact.data(), without.exact.data(), w.size() * sizeof(complex)), 0);
+  }
 }
 
 }  // namespace

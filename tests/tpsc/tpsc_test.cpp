@@ -4,6 +4,7 @@
 // trace identity of level 2, and the refusals.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -202,6 +203,39 @@ TEST(Tpsc, RefusesBadInputByName) {
       EXPECT_NE(std::string(error.what()).find(c.field), std::string::npos) << error.what();
     }
   }
+}
+
+}  // namespace
+}  // namespace lindhard
+
+namespace lindhard {
+namespace {
+
+// The poll reaches the bubble and the sum rules after it: a throw abandons
+// the work and is passed on; a poll that never throws leaves the bits alone.
+TEST(TpscPoll, AThrowAbandonsTheWorkAndIsPassedOn) {
+  TpscOptions options;
+  options.density = 0.9;
+  options.poll_interval = std::chrono::milliseconds(1);
+  int polls = 0;
+  options.poll = [&] {
+    ++polls;
+    throw std::runtime_error("interrupted");
+  };
+  EXPECT_THROW(Tpsc(square(96, -0.2, 6.0, 2.5), options), std::runtime_error);
+  EXPECT_EQ(polls, 1);
+
+  TpscOptions quiet;
+  quiet.density = 0.9;
+  quiet.poll_interval = std::chrono::milliseconds(0);
+  quiet.poll = [] {};
+  TpscOptions plain_options;
+  plain_options.density = 0.9;
+  const Tpsc polled(square(6, -0.2, 3.0, 2.5), quiet), plain(square(6, -0.2, 3.0, 2.5), plain_options);
+  EXPECT_EQ(polled.spin_vertex(), plain.spin_vertex());
+  EXPECT_EQ(polled.charge_vertex(), plain.charge_vertex());
+  EXPECT_EQ(polled.chemical_potential_level2(), plain.chemical_potential_level2());
+  EXPECT_EQ(polled.trace_sigma_g2(), plain.trace_sigma_g2());
 }
 
 }  // namespace
