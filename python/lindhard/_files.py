@@ -54,13 +54,7 @@ def grid_result(model, z, degenerate="limit", threads=0):
         "chi_spin": model.chi_spin_grid(zs, degenerate=degenerate, threads=threads),
         "chi_charge": model.chi_charge_grid(zs, degenerate=degenerate, threads=threads),
     }
-    shape = arrays["chi0"].shape[1:]
-    for axis, extent in enumerate(shape):
-        arrays[f"momenta_{axis}"] = 2 * _np.pi * _np.arange(extent) / extent
-    if hasattr(model, "lattice_size"):
-        from lindhard import grid_momenta
-
-        arrays["momenta_0"] = arrays["momenta_1"] = grid_momenta(model.lattice_size)
+    momenta(model, arrays)
     arrays["z"] = zs
     nu1 = 2 * _np.pi / model.beta
     matsubara = []
@@ -92,6 +86,13 @@ def metadata_of(kind, model, arrays, extra):
     }
     metadata.update(extra)
     return metadata
+
+
+def momenta(model, arrays):
+    """momenta_0, ... of the model's axes, 2 pi i / L_d as the library
+    computes them (i * (2 pi / L_d), model/grid.hpp's grid_momentum)."""
+    for axis, extent in enumerate(model.shape):
+        arrays[f"momenta_{axis}"] = _np.arange(extent) * ((2 * _np.pi) / extent)
 
 
 def _model_metadata(model, arrays):

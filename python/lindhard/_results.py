@@ -6,7 +6,7 @@ import numpy as _np
 
 from lindhard import _core
 from lindhard._convert import real as _real
-from lindhard._files import Result, metadata_of
+from lindhard._files import Result, metadata_of, momenta
 
 # TPSC's scalars, one member each, one value per U (the command line's columns).
 TPSC_SCALARS = (
@@ -113,7 +113,7 @@ def bubble_result(model, matsubara=0, epsilon=1e-12, threads=0, check=True):
         raise TypeError(f"lindhard.bubble_result: matsubara must be integers, a scalar or 1-D, not {matsubara!r}")
     m = m.astype(_np.int64)
     arrays = {"chi0": bubble.matsubara(m), "chi_spin": bubble.chi_spin(m), "chi_charge": bubble.chi_charge(m)}
-    _momenta(model, arrays)
+    momenta(model, arrays)
     arrays["z"] = 2j * _np.pi * m / model.beta
     arrays["matsubara"] = m
     arrays.update(_bubble.kept(bubble))
@@ -143,11 +143,3 @@ def tpsc_result(model, hubbard_u=None, density=None, epsilon=1e-12):
         extra["density_given"] = _real(f, "density", density) / 2  # per spin, as everywhere in the metadata
     return Result(arrays, metadata_of("tpsc", model, arrays, extra))
 
-
-def _momenta(model, arrays):
-    for axis, extent in enumerate(model.shape):
-        arrays[f"momenta_{axis}"] = 2 * _np.pi * _np.arange(extent) / extent
-    if hasattr(model, "lattice_size"):
-        from lindhard import grid_momenta
-
-        arrays["momenta_0"] = arrays["momenta_1"] = grid_momenta(model.lattice_size)
