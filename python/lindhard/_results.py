@@ -114,7 +114,9 @@ def bubble_result(model, matsubara=0, epsilon=1e-12, threads=0, check=True):
     m = m.astype(_np.int64)
     arrays = {"chi0": bubble.matsubara(m), "chi_spin": bubble.chi_spin(m), "chi_charge": bubble.chi_charge(m)}
     momenta(model, arrays)
-    arrays["z"] = 2j * _np.pi * m / model.beta
+    # +0 real parts, as the command line writes them (complex arithmetic would give -0 for m < 0).
+    arrays["z"] = _np.zeros(len(m), dtype=_np.complex128)
+    arrays["z"].imag = 2.0 * m * _np.pi / model.beta
     arrays["matsubara"] = m
     arrays.update(_bubble.kept(bubble))
     certificate = dict(bubble.certificate)
@@ -138,7 +140,7 @@ def tpsc_result(model, hubbard_u=None, density=None, epsilon=1e-12):
             values[name][index] = getattr(t, name)
         values["residual_spin"][index], values["residual_charge"][index] = t.sum_rule_residuals
     arrays = {"hubbard_u": _np.array(us), **values}
-    extra = {"epsilon": epsilon}
+    extra = {"epsilon": epsilon, "level2": True}
     if density is not None:
         extra["density_given"] = _real(f, "density", density) / 2  # per spin, as everywhere in the metadata
     return Result(arrays, metadata_of("tpsc", model, arrays, extra))
