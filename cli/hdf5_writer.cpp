@@ -94,6 +94,7 @@ void Hdf5Writer::dataset(const std::string& name, long long memory_type, std::si
     H5Sselect_hyperslab(space, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr);
     if (H5Dwrite(set, hid_t(memory_type), memory, space, H5P_DEFAULT, bytes + first * row) < 0)
       throw WriteError("--output: cannot write " + path_);
+    if (progress) progress(std::size_t(first + count[0]) * row, std::size_t(dims[0]) * row);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class Hdf5Writer {
   void add(const std::string& name, std::span<const std::int64_t> values, const std::vector<std::size_t>& shape);
   // The attributes, then the file is closed.
   void finish(const Metadata& metadata);
+
+  // Called after each piece of a dataset with the bytes done and in all of it.
+  std::function<void(std::size_t, std::size_t)> progress;
 
  private:
   void dataset(const std::string& name, long long memory_type, std::size_t element, const void* data,

@@ -142,10 +142,12 @@ ResultFile::ResultFile(Output& output, const std::string& path) : output_(output
   check(output, path);
   if (ends_with(path, ".npz")) {
     npz_ = std::make_unique<NpzWriter>(output.stream());
+    npz_->progress = [this](std::size_t done, std::size_t total) { progress_.update(done, total); };
     return;
   }
 #if LINDHARD_HAS_HDF5
   hdf5_ = std::make_unique<Hdf5Writer>(output.file());
+  hdf5_->progress = [this](std::size_t done, std::size_t total) { progress_.update(done, total); };
 #endif
 }
 

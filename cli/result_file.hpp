@@ -91,6 +91,8 @@ class ResultFile {
 
  private:
   Output& output_;
+  // A bar on a terminal's standard error once a write has taken a second.
+  Progress progress_;
   std::unique_ptr<NpzWriter> npz_;
   std::unique_ptr<Hdf5Writer> hdf5_;
 };

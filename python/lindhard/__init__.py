@@ -1127,13 +1127,6 @@ MULTIPRECISION = _core.MULTIPRECISION
 __all__ += ["PadeBreakdown", "MULTIPRECISION"]
 
 from lindhard._files import Result, grid_result, load, save  # noqa: E402
-from lindhard._results import (  # noqa: E402
-    bubble_result,
-    continued_result,
-    instability_result,
-    ordering_temperature_result,
-    tpsc_result,
-)
+from lindhard._results import *  # noqa: E402,F403 (a builder per kind of result: _results.__all__)
 
-__all__ += ["Result", "grid_result", "load", "save", "instability_result", "ordering_temperature_result",
-            "continued_result", "bubble_result", "tpsc_result"]
+__all__ += ["Result", "grid_result", "load", "save"] + _results.__all__  # noqa: F405

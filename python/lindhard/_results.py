@@ -8,6 +8,8 @@ from lindhard import _core
 from lindhard._convert import real as _real
 from lindhard._files import Result, metadata_of, momenta
 
+__all__ = ["instability_result", "ordering_temperature_result", "continued_result", "bubble_result", "tpsc_result"]
+
 # TPSC's scalars, one member each, one value per U (the command line's columns).
 TPSC_SCALARS = (
     "density", "spin_vertex", "charge_vertex", "double_occupancy", "chemical_potential",

@@ -8,6 +8,7 @@ import hashlib
 import json
 import os
 import subprocess
+import zipfile
 
 import numpy as np
 import pytest
@@ -64,7 +65,11 @@ CASES = [
 @pytest.mark.parametrize("name, arguments, build", CASES, ids=[c[0] for c in CASES])
 def test_the_command_line_writes_what_lindhard_save_does(tmp_path, suffix, name, arguments, build):
     _hdf5_ok(suffix, tmp_path)
-    read = lindhard.load(_written(tmp_path, suffix, arguments))
+    path = _written(tmp_path, suffix, arguments)
+    if suffix == ".npz":
+        with zipfile.ZipFile(path) as archive:
+            assert archive.testzip() is None  # every member's CRC-32
+    read = lindhard.load(path)
     expected = build()
     assert sorted(read) == sorted(expected)
     for member in expected:
