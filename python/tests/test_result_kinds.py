@@ -120,3 +120,17 @@ def test_load_refuses_any_kind_of_other_conventions(tmp_path, suffix):
 def test_only_a_bubbles_result_evaluates_as_a_bubble():
     with pytest.raises(ValueError, match="is a 'tpsc', not a bubble"):
         lindhard.tpsc_result(SQUARE, hubbard_u=1.0).bubble()
+
+
+@pytest.mark.parametrize("suffix", [".npz", ".h5"])
+def test_load_refuses_a_band_table_that_is_not_the_one_hashed(tmp_path, suffix):
+    if suffix == ".h5":
+        pytest.importorskip("h5py")
+    result = lindhard.instability_result(_table())
+    arrays = dict(result)
+    arrays["band"] = arrays["band"].copy()
+    arrays["band"][1, 2] = np.nextafter(arrays["band"][1, 2], 9.0)  # one ulp
+    path = tmp_path / f"tampered{suffix}"
+    lindhard.save(path, lindhard.Result(arrays, result.metadata))
+    with pytest.raises(ValueError, match="sha256 is not the one recorded"):
+        lindhard.load(path)
