@@ -181,7 +181,7 @@ void ResultFile::add(const std::string& name, std::span<const std::int64_t> valu
 void ResultFile::add_momenta(const BandModel& model) {
   const auto extents = model.band.extents();
   for (std::size_t d = 0; d < extents.size(); ++d) {
-    std::vector<double> momenta(std::size_t(extents[d]));
+    std::vector<double> momenta(static_cast<std::size_t>(extents[d]));
     for (int i = 0; i < extents[d]; ++i) momenta[std::size_t(i)] = grid_momentum(i, extents[d]);
     add("momenta_" + std::to_string(d), momenta, {momenta.size()});
   }
