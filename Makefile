@@ -62,6 +62,7 @@ pictures: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target susceptibility_map lindhard_rpa
 	bash scripts/pictures.sh $(BUILD_DIR) $(PICTURES_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target lindhard_python && PYTHONPATH=$(BUILD_DIR)/python $$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' $(BUILD_DIR)/CMakeCache.txt) examples/python/phase_diagram.py $(PICTURES_DIR)
+	PYTHONPATH=$(BUILD_DIR)/python $$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' $(BUILD_DIR)/CMakeCache.txt) examples/python/bubble_error.py $(PICTURES_DIR)
 	@echo "(make docs-images copies them into docs/images)"
 
 # Replaces the tracked pictures in docs/images with freshly drawn ones.
@@ -133,11 +134,12 @@ fuzz:
 	    $(FUZZ_DIR)/corpus/$$h || exit 1; \
 	done
 
-# The multiprecision continuation runs ~100 times slower per input than the
-# others, so its smoke takes 5000 inputs.
+# The multiprecision continuation, and the any-length FFT checked against a
+# direct sum in long double (N^2 terms at N up to 1024), run ~100 times slower
+# per input than the others, so their smoke takes 5000 inputs.
 fuzz-smoke:
 	$(fuzz_build)
 	for h in $(FUZZ_HARNESSES); do \
-	  runs=100000; [ $$h = fuzz_pade_continuation ] && runs=5000; \
+	  runs=100000; [ $$h = fuzz_pade_continuation ] || [ $$h = fuzz_fft_any ] && runs=5000; \
 	  $(FUZZ_DIR)/fuzz/$$h -runs=$$runs -seed=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$h- || exit 1; \
 	done

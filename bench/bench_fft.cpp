@@ -7,12 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <random>
 #include <vector>
 
 #include <lindhard/classic/fft.hpp>
+#include <lindhard/fft/direction.hpp>
 #include <lindhard/fft/fft_detail.hpp>
+#include <lindhard/fft/fft_plan.hpp>
 
 namespace {
 
@@ -88,7 +91,42 @@ void lengths_and_paths(benchmark::internal::Benchmark* b) {
   }
 }
 
+// FftPlan forward at any length, out of place from an untouched input: the
+// complex transform of N values beside the real one (r2c) of N reals, whose
+// packing into N/2 complex values should take about half the time at even N.
+// Run both kinds of one N next to each other
+// (--benchmark_filter=BM_fft_plan --benchmark_enable_random_interleaving=true
+// --benchmark_repetitions=9) and compare the medians.
+void BM_fft_plan(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const bool real = state.range(1) != 0;
+  const lindhard::FftPlan plan({n}, real ? lindhard::FftKind::real : lindhard::FftKind::complex);
+  std::mt19937_64 gen(42);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  std::vector<double> reals(n);
+  std::vector<std::complex<double>> values(n), out(real ? plan.spectrum_size() : n);
+  for (double& v : reals) v = dist(gen);
+  for (auto& v : values) v = {dist(gen), dist(gen)};
+  for (auto _ : state) {
+    if (real) {
+      plan.forward(reals, out);
+    } else {
+      plan.execute(values, out, lindhard::Direction::forward);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void even_lengths_both_kinds(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"N", "real"});
+  for (const long n : {96L, 1000L, 1024L, 49152L, 100000L, 1048576L}) {
+    for (const long real : {0L, 1L}) b->Args({n, real});
+  }
+}
+
 BENCHMARK(BM_complex_fft)->Apply(lengths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fft_plan)->Apply(even_lengths_both_kinds)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_complex_fft_path)->Apply(lengths_and_paths)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,7 +6,10 @@ module lindhard_testing (time_*), so both see the same build and machine.
     the per-call overhead of the module, in microseconds;
   - the full-zone chi0 grid for L >= 32: Python and C++ side by side, which
     should agree to the noise of the measurement (the module adds a handful of
-    microseconds to a computation of milliseconds or more).
+    microseconds to a computation of milliseconds or more);
+  - lindhard.fft beside numpy.fft.fft on one array, called again and again
+    (both keep the plans of their last shapes), at a power of two, a length of
+    small factors and primes (Bluestein's route).
 
 Not part of `make test`. Run from the source tree after building the targets
 lindhard_python and lindhard_python_testing (a build with the tests; the
@@ -81,6 +84,18 @@ def main():
             f"{size:>4} {runs:>5} {min(python_s) * 1e3:>10.3f} {min(cpp_s) * 1e3:>10.3f}"
             f" {100 * float(np.median(differences)):>30.2f}%"
         )
+
+    print()
+    print("repeated 1D transforms of one array, best of 7 runs")
+    print(f"{'n':>6} {'lindhard.fft us':>16} {'numpy.fft.fft us':>17}")
+    rng = np.random.default_rng(7)
+    for n in (1024, 1000, 1009, 10007):
+        a = rng.standard_normal(n) + 1j * rng.standard_normal(n)
+        number = max(20, 200000 // n)
+        ours = best_per_call(lambda: lindhard.fft(a), number) * 1e6
+        theirs = best_per_call(lambda: np.fft.fft(a), number) * 1e6
+        print(f"{n:>6} {ours:>16.2f} {theirs:>17.2f}")
+
 
 if __name__ == "__main__":
     main()

@@ -117,7 +117,7 @@ constexpr int reverse_bits(int k, int bits) {
 // Lanes whose bit is set in `lanes` from a, the others from b, bit for bit.
 template <int W>
 LINDHARD_FFT_INLINE Vec<W> select_lanes(int lanes, const Vec<W>& a, const Vec<W>& b) {
-  IVec<W> mask;
+  IVec<W> mask{};  // every lane is set below; the braces spare gcc a false "maybe uninitialized"
   for (int g = 0; g < 2 * W; ++g) mask[g] = ((lanes >> g) & 1) != 0 ? -1 : 0;
   return reinterpret_bits<Vec<W>>((reinterpret_bits<IVec<W>>(a) & mask) | (reinterpret_bits<IVec<W>>(b) & ~mask));
 }

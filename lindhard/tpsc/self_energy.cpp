@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <lindhard/dlr/statistics.hpp>
 #include <lindhard/fft/direction.hpp>
@@ -24,9 +26,9 @@ void Tpsc::solve_level2() {
   const double u = model_.hubbard_u, beta = model_.beta, mu1 = model_.chemical_potential;
   const std::size_t points = bubble_.points();
   const auto e = model_.band.energies();
-  const auto [low, high] = std::minmax_element(e.begin(), e.end());
-  const double width = *high - *low;
-  const double xi_max = std::max(std::abs(*high - mu1), std::abs(*low - mu1));
+  const auto [lowest, highest] = std::minmax_element(e.begin(), e.end());
+  const double width = *highest - *lowest;
+  const double xi_max = std::max(std::abs(*highest - mu1), std::abs(*lowest - mu1));
   const double vertex = std::max(spin_vertex_, charge_vertex_);
   const double tolerance = std::max(1e-15, options_.epsilon / 100.0);
 
@@ -126,13 +128,65 @@ void Tpsc::solve_level2() {
     });
   };
   // Both spins' density of G2 at mu.
-  auto density2 = [&](double mu) {
-    return 2.0 * zone_sum(occupation, [&](std::size_t k, complex z, complex s) { return 1.0 / (z - (e[k] - mu) - s); });
+  auto g2 = [&](double mu) {
+    return [&e, mu](std::size_t k, complex z, complex s) { return 1.0 / (z - (e[k] - mu) - s); };
+  };
+  auto density2 = [&](double mu) { return 2.0 * zone_sum(occupation, g2(mu)); };
+  // Each density above costs a fit at every k. A guess first, from the same
+  // functional applied to the node values through one precomputed weight
+  // vector (w_i = phi . A^-1 e_i): N r operations instead of N r^2, but it
+  // cancels to some 1e-6 (the weights are far larger than any coefficient),
+  // so it only places a narrow bracket, widened until it holds, and the
+  // fitted density's root is found within it: some 6 fitted sweeps instead
+  // of some 14 across the whole reach.
+  std::vector<complex> weights(rf);
+  for (std::size_t i = 0; i < rf; ++i) {
+    std::vector<complex> unit(rf, complex(0.0));
+    unit[i] = 1.0;
+    fit.solve(unit);
+    for (std::size_t l = 0; l < rf; ++l) weights[i] += occupation[l] * unit[l];
+  }
+  auto guess_density = [&](double mu) {
+    const auto value = g2(mu);
+    return 2.0 * inverse * tpsc_internal::chunked_sum(points, options_.threads, [&](std::size_t begin, std::size_t end) {
+      double part = 0.0;
+      for (std::size_t k = begin; k < end; ++k) {
+        complex s = 0.0;
+        for (std::size_t i = 0; i < rf; ++i) s += weights[i] * (value(k, frequency(i), sigma_nodes[i * points + k]) / beta);
+        part += s.real();
+      }
+      return part;
+    });
   };
   const double reach = width + u + vertex;
-  if (!(density2(mu1 - reach) < density_ && density2(mu1 + reach) > density_))
+  const double low_end = mu1 - reach, high_end = mu1 + reach;
+  // Remembered, so that the bracket's ends are not fitted again by the check
+  // and by the root finder.
+  std::vector<std::pair<double, double>> seen;
+  auto excess = [&](double mu) {
+    for (const auto& [at, value] : seen)
+      if (at == mu) return value;
+    seen.emplace_back(mu, density2(mu) - density_);
+    return seen.back().second;
+  };
+  double low = low_end, high = high_end;
+  {
+    const auto guess_excess = [&](double mu) { return guess_density(mu) - density_; };
+    double centre = mu1;
+    if (guess_excess(low_end) < 0.0 && guess_excess(high_end) > 0.0) centre = tpsc_internal::find_root(guess_excess, low_end, high_end);
+    // The density grows with mu: widen each side until it holds the root.
+    for (double step = 1e-6 * std::max(1.0, width);; step *= 16.0) {
+      low = std::max(low_end, centre - step);
+      if (low == low_end || excess(low) < 0.0) break;
+    }
+    for (double step = 1e-6 * std::max(1.0, width);; step *= 16.0) {
+      high = std::min(high_end, centre + step);
+      if (high == high_end || excess(high) > 0.0) break;
+    }
+  }
+  if (!(excess(low) < 0.0 && excess(high) > 0.0))
     throw std::runtime_error("lindhard::Tpsc: no level-2 chemical potential within W + U + max vertex of mu1");
-  mu2_ = tpsc_internal::find_root([&](double mu) { return density2(mu) - density_; }, mu1 - reach, mu1 + reach);
+  mu2_ = tpsc_internal::find_root(excess, low, high);
   trace_g1_ = zone_sum(sum, [&](std::size_t k, complex z, complex s) { return s / (z - (e[k] - mu1)); });
   trace_g2_ = zone_sum(sum, [&](std::size_t k, complex z, complex s) { return s / (z - (e[k] - mu2_) - s); });
 }

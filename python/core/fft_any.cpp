@@ -1,9 +1,14 @@
-// The n-dimensional transforms behind lindhard.fft, ifft, ..., irfftn: one
-// FftPlan per call over the array's shape and the axes the Python layer has
-// normalised, unnormalised (python/lindhard/_fft.py applies norm). Each returns
-// a new array and leaves its argument unchanged.
+// The n-dimensional transforms behind lindhard.fft, ifft, ..., irfftn: an
+// FftPlan over the array's shape and the axes the Python layer has normalised,
+// unnormalised (python/lindhard/_fft.py applies norm). Each returns a new array
+// and leaves its argument unchanged.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <lindhard/fft/fft_plan.hpp>
@@ -38,6 +43,45 @@ std::vector<std::size_t> checked_axes(const char* function, const py::array& a, 
   return out;
 }
 
+// The plans of the last calls, most recent first, as numpy.fft keeps its own:
+// a loop over arrays of one shape then builds the twiddles (and, for a length
+// with a large prime factor, Bluestein's chirp spectrum) once. A plan is
+// immutable and its execution const, so calls on several Python threads share
+// one; the lock guards the list only. A plan holds tables of the order of the
+// sum of its transformed extents, never the data, so the list stays small.
+std::shared_ptr<const FftPlan> cached_plan(const std::vector<std::size_t>& shape, FftKind kind,
+                                           const std::vector<std::size_t>& axes, int threads) {
+  struct Entry {
+    std::vector<std::size_t> shape, axes;
+    FftKind kind;
+    int threads;
+    std::shared_ptr<const FftPlan> plan;
+  };
+  constexpr std::size_t capacity = 16;
+  static std::mutex lock;
+  static std::list<Entry> entries;
+  const auto same = [&](const Entry& e) {
+    return std::tie(e.shape, e.axes, e.kind, e.threads) == std::tie(shape, axes, kind, threads);
+  };
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto found = std::find_if(entries.begin(), entries.end(), same);
+    if (found != entries.end()) {
+      entries.splice(entries.begin(), entries, found);
+      return entries.front().plan;
+    }
+  }
+  // Built outside the lock: a large plan must not hold up the other threads'
+  // transforms. Two threads may build the same plan; both are the same bits.
+  auto plan = std::make_shared<const FftPlan>(shape, kind, axes, threads);
+  const std::lock_guard<std::mutex> guard(lock);
+  if (std::find_if(entries.begin(), entries.end(), same) == entries.end()) {
+    entries.push_front(Entry{shape, axes, kind, threads, plan});
+    if (entries.size() > capacity) entries.pop_back();
+  }
+  return plan;
+}
+
 int threads_of(const char* function, int workers) {
   if (workers < 1) value_error(std::string(function) + ": workers must be at least 1, got " + std::to_string(workers));
   return workers;
@@ -54,8 +98,8 @@ array<complex> complex_nd(const array<complex>& a, const std::vector<std::int64_
   complex* data = out.mutable_data();
   {
     py::gil_scoped_release unlocked;
-    const FftPlan plan(extents(a), FftKind::complex, ax, threads);
-    plan.execute({data, plan.size()}, direction);
+    const auto plan = cached_plan(extents(a), FftKind::complex, ax, threads);
+    plan->execute({data, plan->size()}, direction);
   }
   return out;
 }
@@ -72,8 +116,8 @@ array<complex> real_forward(const array<double>& a, const std::vector<std::int64
   complex* data = out.mutable_data();
   {
     py::gil_scoped_release unlocked;
-    const FftPlan plan(extents(a), FftKind::real, ax, threads);
-    plan.forward({in, plan.size()}, {data, plan.spectrum_size()});
+    const auto plan = cached_plan(extents(a), FftKind::real, ax, threads);
+    plan->forward({in, plan->size()}, {data, plan->spectrum_size()});
   }
   return out;
 }
@@ -100,8 +144,8 @@ array<double> real_backward(const array<complex>& a, const std::vector<std::int6
   double* data = out.mutable_data();
   {
     py::gil_scoped_release unlocked;
-    const FftPlan plan(real_shape, FftKind::real, ax, threads);
-    plan.backward({in, plan.spectrum_size()}, {data, plan.size()});
+    const auto plan = cached_plan(real_shape, FftKind::real, ax, threads);
+    plan->backward({in, plan->spectrum_size()}, {data, plan->size()});
   }
   return out;
 }

@@ -106,3 +106,33 @@ def test_default_transforms_keep_the_power_of_two_bits(rng):
     assert same_bits(lindhard.fft(a), lindhard.fft(a, sign=-1))
     assert same_bits(lindhard.fft2(b), lindhard.fft2(b, sign=-1))
     assert same_bits(lindhard.fftn(b, axes=(1, 2)), lindhard.fft2(b))
+
+
+def test_reused_plans_serve_every_shape_kind_and_thread(rng):
+    # More shapes than the plan cache holds, each met again after others have
+    # pushed it out or moved it, as complex, real forward and real backward
+    # transforms that share a shape but not a kind, and from several Python
+    # threads at once: a plan given to the wrong call, or torn by a concurrent
+    # one, shows up against numpy.
+    from concurrent.futures import ThreadPoolExecutor
+
+    shapes = [(n,) for n in (5, 6, 7, 9, 11, 13, 17, 18, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59)]
+    shapes += [(6, 10), (10, 6), (3, 5, 7)]
+    cases = []
+    for shape in shapes + shapes[::-1] + shapes[::3]:
+        a = random_complex(rng, shape)
+        x = rng.uniform(-1, 1, size=shape)
+        cases.append((a, x))
+
+    def check(case):
+        a, x = case
+        assert relative(lindhard.fftn(a), np.fft.fftn(a)) <= TOLERANCE
+        assert relative(lindhard.fftn(a, axes=(0,)), np.fft.fftn(a, axes=(0,))) <= TOLERANCE
+        assert relative(lindhard.rfftn(x), np.fft.rfftn(x)) <= TOLERANCE
+        h = np.fft.rfftn(x)
+        assert relative(lindhard.irfftn(h, s=x.shape), np.fft.irfftn(h, s=x.shape)) <= TOLERANCE
+        return True
+
+    assert all(map(check, cases))
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        assert all(pool.map(check, cases * 3))

@@ -11,6 +11,7 @@
 #include <lindhard/bubble/bubble.hpp>
 #include <lindhard/model/band.hpp>
 
+#include "support/check.hpp"
 #include "support/program.hpp"
 
 namespace {
@@ -22,6 +23,10 @@ lindhard::test::ProgramRun run_bubble(const std::string& arguments) {
 }
 
 TEST(CliBubble, PrintsTheBubbleAtEveryQWithTheCertificateInTheHeader) {
+  // The square lattice's table is rounded once from long double: this
+  // process and the program agree bit for bit only where both have its digits
+  // (not when this process runs under valgrind and the program natively).
+  if (lindhard::test::long_double_slack() > 1) GTEST_SKIP() << "long double arithmetic lacks its digits here";
   const auto run = run_bubble("-L 6 --beta 3.1 --chemical-potential 2.4 --next-hopping 0.2 -U 1.7 --matsubara 0,-2");
   ASSERT_EQ(run.exit_code(), 0) << run.err;
   EXPECT_NE(run.out.find("# certificate: epsilon=1e-12"), std::string::npos) << run.out;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/check.hpp"
+
 namespace lindhard {
 namespace {
 
@@ -82,6 +84,10 @@ TEST(Nevanlinna, TwoPoleBosonGivenInDoubleLiesInItsDisk) {
 cld free_green(ld e, cld z) { return 1.0L / (z - e); }
 
 TEST(Nevanlinna, FreeLatticeGreenFunctionFromMatsubaraData) {
+  // The data are declared exact to long double's rounding; where the
+  // arithmetic delivers fewer digits (valgrind's x87) the Pick test rightly
+  // refuses them.
+  if (test::long_double_slack() > 1) GTEST_SKIP() << "long double arithmetic lacks its digits here";
   const ld t = -1, mu = 0.3L;
   for (const int l : {4, 6, 10}) {
     for (const ld beta : {2.9L, 12.0L}) {

@@ -13,11 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <lindhard/fft/any_length_detail.hpp>
 #include <lindhard/fft/fft_plan.hpp>
+
+#include "support/check.hpp"
 
 namespace lindhard {
 namespace {
@@ -129,9 +132,13 @@ TEST(FftPlanBits, EveryLengthReproducesItsHash) {
 }
 
 // The tables' roots, made without the math library, are within a rounding or
-// two of the exact exp(2 pi i k/n), folded from every octant.
+// two of the exact exp(2 pi i k/n), folded from every octant. The oracle in
+// long double carries its own error, mostly the angle's rounding (up to 2 pi
+// times its epsilon), which matters only where the arithmetic lacks long
+// double's digits (valgrind).
 TEST(FftPlanBits, UnitRootsAreCorrectToTheLastBits) {
   const double eps = 0x1p-52;
+  const double oracle = 8.0 * double(std::numeric_limits<long double>::epsilon()) * test::long_double_slack();
   for (const std::size_t n : {1u, 2u, 3u, 7u, 8u, 12u, 100u, 1009u, 2018u, 65536u, 1000003u}) {
     double worst = 0;
     const std::size_t step = n > 5000 ? n / 4999 : 1;
@@ -141,7 +148,7 @@ TEST(FftPlanBits, UnitRootsAreCorrectToTheLastBits) {
       worst = std::max(worst, static_cast<double>(std::abs(std::complex<long double>(w) -
                                                            std::complex<long double>(std::cos(angle), std::sin(angle)))));
     }
-    EXPECT_LE(worst, 1.5 * eps) << "n = " << n;
+    EXPECT_LE(worst, 1.5 * eps + oracle) << "n = " << n;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "studies/continuation_support.hpp"
+#include "support/check.hpp"
 
 namespace lindhard {
 namespace {
@@ -27,6 +28,8 @@ constexpr double pi = 3.141592653589793;
 // judgement (ContinuedResponse::outside_disk) allows only the reference's own
 // error: its long double sum and its rounding to double.
 TEST(NevanlinnaChi0, ExactResponseLiesInTheDiskEverywhere) {
+  // The reference is judged by long double's own rounding, which needs its digits.
+  if (test::long_double_slack() > 1) GTEST_SKIP() << "long double arithmetic lacks its digits here";
   struct Case {
     int l;
     double beta, qx, qy;
@@ -87,6 +90,7 @@ TEST(NevanlinnaChi0, TheRadiusShrinksWithPrecisionOnceThePointsSuffice) {
 // chi0 carried through the RPA, and the exact chi_s (long double) must lie in
 // the disk.
 TEST(NevanlinnaChi0, RpaSpinResponseBelowTheInstabilityLiesInTheDisk) {
+  if (test::long_double_slack() > 1) GTEST_SKIP() << "long double arithmetic lacks its digits here";
   for (const int l : {6, 10}) {
     for (const double beta : {4.1, 9.0}) {
       SCOPED_TRACE("L " + std::to_string(l) + ", beta " + std::to_string(beta));

@@ -161,6 +161,23 @@ TEST(Tpsc, SelfEnergyAgainstDirectSums) {
   }
   const double n = 0.77, u = 1.7;
   EXPECT_NEAR(tpsc.trace_sigma_g1(), u * tpsc.double_occupancy() - u * n * n / 4.0, 1e-10);
+
+  // mu2 gives G2 the density n: the direct Matsubara sum of G2 - G0 (G0 at
+  // the same mu2, whose density is the Fermi function), which falls as
+  // w^-3 with an odd leading term, so the symmetric sum's tail is O(M^-3).
+  const Ld mu2 = tpsc.chemical_potential_level2();
+  Ld density = 0.0L;
+  for (std::size_t k = 0; k < 16; ++k) density += 1.0L / (std::exp(beta * (Ld(e[k]) - mu2)) + 1.0L);
+  for (long long m = -2000; m < 2000; ++m) {
+    const std::vector<std::complex<double>> sigma = tpsc.self_energy(m);
+    const Cl w(0.0L, std::numbers::pi_v<Ld> * Ld(2 * m + 1) / beta);
+    for (std::size_t k = 0; k < 16; ++k) {
+      const Cl g0 = 1.0L / (w - (Ld(e[k]) - mu2));
+      const Cl g2 = 1.0L / (w - (Ld(e[k]) - mu2) - Cl(sigma[k]));
+      density += (g2 - g0).real() / beta;
+    }
+  }
+  EXPECT_NEAR(double(2.0L * density / 16.0L), n, 1e-9);
 }
 
 TEST(Tpsc, RefusesBadInputByName) {

@@ -11,6 +11,8 @@
 
 #include <lindhard/transforms/imaginary_time.hpp>
 
+#include "support/check.hpp"
+
 namespace lindhard {
 namespace {
 
@@ -53,7 +55,9 @@ TEST(ImaginaryTimeDlr, PolesGoBothWaysToTheBasisTolerance) {
     for (std::size_t j = 0; j < freq.size(); ++j)
       worst = std::max(worst, double(std::abs(std::complex<Ld>(freq[j]) - pole_freq(p, beta, (long long)j - 50))));
     // G(i w) carries the factor beta of the integral over [0, beta].
-    EXPECT_LE(worst, 20 * epsilon * weight * beta) << "to frequencies";
+    // The transforms work in long double; where its digits are missing
+    // (valgrind) the promise widens by as many.
+    EXPECT_LE(worst, 20 * epsilon * weight * beta * test::long_double_slack()) << "to frequencies";
 
     std::vector<complex> node_values;
     for (const long long n : basis.matsubara_nodes(p.statistics)) node_values.push_back(complex(pole_freq(p, beta, n)));
@@ -64,7 +68,7 @@ TEST(ImaginaryTimeDlr, PolesGoBothWaysToTheBasisTolerance) {
       const Ld tau = Ld(beta) * Ld(l) / Ld(times.size());
       worst_t = std::max(worst_t, double(std::abs(std::complex<Ld>(times[l]) - pole_tau(p, beta, tau))));
     }
-    EXPECT_LE(worst_t, 200 * epsilon * weight) << "to times";
+    EXPECT_LE(worst_t, 200 * epsilon * weight * test::long_double_slack()) << "to times";
   }
 }
 
