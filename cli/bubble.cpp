@@ -4,7 +4,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdint>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
+#include "result_file.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -29,17 +32,59 @@ struct Options {
   bool no_check = false;
 };
 
+// The bubble as a result file, lindhard.bubble_result's layout: the
+// responses at the indices asked, and what evaluates the bubble again (the
+// basis's frequencies, times and the coefficients of every q).
+void write_file(Output& output, const Options& o, const BandModel& model, const Bubble& bubble,
+                const std::vector<complex>& chi0) {
+  ResultFile file(output, o.common.output);
+  std::vector<std::size_t> shape = {o.matsubara.size()};
+  for (const int e : bubble.extents()) shape.push_back(std::size_t(e));
+  file.add("chi0", chi0, shape);
+  std::vector<complex> response(chi0.size());
+  for (std::size_t i = 0; i < chi0.size(); ++i) response[i] = rpa_spin_at<double>(model.hubbard_u, chi0[i]);
+  file.add("chi_spin", response, shape);
+  for (std::size_t i = 0; i < chi0.size(); ++i) response[i] = rpa_charge_at<double>(model.hubbard_u, chi0[i]);
+  file.add("chi_charge", response, shape);
+  file.add_momenta(model);
+  std::vector<complex> z;
+  for (const long long m : o.matsubara) z.emplace_back(0.0, 2.0 * double(m) * std::numbers::pi / model.beta);
+  file.add("z", z, {z.size()});
+  const std::vector<std::int64_t> indices(o.matsubara.begin(), o.matsubara.end());
+  file.add("matsubara", indices, {indices.size()});
+  const std::size_t r = bubble.rank();
+  file.add("dlr_nodes", bubble.basis().frequencies(), {r});
+  file.add("dlr_frequencies", bubble.frequencies(), {r});
+  file.add("dlr_times", bubble.times(), {r});
+  shape[0] = r;
+  file.add("dlr_coefficients", bubble.coefficients(), shape);
+  file.add_band(model, o.common);
+  const BubbleCertificate& c = bubble.certificate();
+  std::string worst_q;
+  for (const int i : c.worst_q) worst_q += (worst_q.empty() ? "" : ", ") + std::to_string(i);
+  Metadata certificate;
+  certificate.number("epsilon", c.epsilon).number("basis_epsilon", c.basis_epsilon).number("rho_norm", c.rho_norm);
+  certificate.number("bound", c.bound).integer("samples", (long long)c.samples).integer("seed", (long long)c.seed);
+  certificate.number("max_deviation", c.max_deviation).json("worst_q", "[" + worst_q + "]");
+  certificate.integer("worst_m", c.worst_m).number("max_abs", c.max_abs).boolean("passed", c.passed);
+  Metadata metadata = result_metadata("bubble", o.common, model);
+  metadata.number("epsilon", o.epsilon).integer("rank", (long long)r).object("certificate", certificate);
+  file.finish(metadata);
+}
+
 void run(const Options& o) {
   check_model_options(o.common);
   if (!(o.epsilon >= 1e-15 && o.epsilon <= 1e-2)) bad("--epsilon", "must be in [1e-15, 1e-2]", o.epsilon);
   const BandModel model = resolved_model(o.common);
   Output output(o.common.output, o.common.force);
+  ResultFile::check(output, o.common.output);  // before any work
   BubbleOptions options;
   options.epsilon = o.epsilon;
   options.threads = o.common.threads;
   options.check = o.no_check ? CertificateCheck::off : CertificateCheck::enforce;
   const Bubble bubble(model, options);
   const std::vector<complex> chi0 = bubble.matsubara(o.matsubara);
+  if (is_result_file(o.common.output)) return write_file(output, o, model, bubble, chi0);
   std::FILE* out = output.stream();
   const auto extents = bubble.extents();
   const std::size_t d = extents.size();

@@ -14,10 +14,10 @@
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/lindhard_sum.hpp>
 
-#include "npz.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
+#include "result_file.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -41,52 +41,41 @@ void check(const Options& o) {
   }
 }
 
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The grid as .npz (docs/formats.md): chi0, chi_spin and chi_charge of shape
-// (frequencies, L, L), the momenta per axis, z and the Matsubara indices, and
-// the metadata (model, conventions, how it was made) as one JSON text.
-void write_grid_npz(std::FILE* out, const Options& o, const BandModel& m, const std::vector<int>& matsubara,
-                    const std::vector<complex>& frequencies, const std::vector<complex>& chi0) {
-  const std::size_t size = std::size_t(o.common.model.lattice_size);
-  const std::vector<std::size_t> shape = {frequencies.size(), size, size};
-  NpzWriter npz(out);
-  npz.add("chi0", chi0, shape);
+// The grid as a result file (docs/formats.md): chi0, chi_spin and chi_charge
+// of shape (frequencies, *lattice), the momenta per axis, z, the Matsubara
+// indices, a table's energies, and the metadata as one JSON text.
+void write_grid_file(Output& output, const Options& o, const BandModel& m, const std::vector<int>& matsubara,
+                     const std::vector<complex>& frequencies, const std::vector<complex>& chi0) {
+  ResultFile file(output, o.common.output);
+  std::vector<std::size_t> shape = {frequencies.size()};
+  for (const int e : m.band.extents()) shape.push_back(std::size_t(e));
+  file.add("chi0", chi0, shape);
   {
     std::vector<complex> response(chi0.size());
     std::transform(chi0.begin(), chi0.end(), response.begin(), [&](complex c) { return rpa_spin_at<double>(m.hubbard_u, c); });
-    npz.add("chi_spin", response, shape);
+    file.add("chi_spin", response, shape);
     std::transform(chi0.begin(), chi0.end(), response.begin(), [&](complex c) { return rpa_charge_at<double>(m.hubbard_u, c); });
-    npz.add("chi_charge", response, shape);
+    file.add("chi_charge", response, shape);
   }
-  std::vector<double> momenta(size);
-  for (std::size_t i = 0; i < size; ++i) momenta[i] = grid_momentum(int(i), int(size));
-  npz.add("momenta_0", momenta, {size});
-  npz.add("momenta_1", momenta, {size});
-  npz.add("z", frequencies, {frequencies.size()});
+  file.add_momenta(m);
+  file.add("z", frequencies, {frequencies.size()});
   const std::vector<std::int64_t> indices(matsubara.begin(), matsubara.end());
-  npz.add("matsubara", indices, {indices.size()});
-  npz.add_text("metadata", result_metadata("grid", o.common, m,
-                                           "\"degenerate_terms\": \"" + o.degenerate + "\", \"delta\": " +
-                                               number(o.delta)));
-  npz.finish();
+  file.add("matsubara", indices, {indices.size()});
+  file.add_band(m, o.common);
+  Metadata metadata = result_metadata("grid", o.common, m);
+  metadata.text("degenerate_terms", o.degenerate).number("delta", o.delta);
+  file.finish(metadata);
 }
 
 void run(const Options& o) {
   check(o);
-  // The .npz layout records the square lattice's parameters; a table's file
-  // would need the table and its digest beside it.
-  if (ends_with(o.common.output, ".npz") && o.common.band_given()) {
-    throw UsageError("--output: a .npz file takes the square lattice's grid; with --band write the CSV");
-  }
   const BandModel m = resolved_model(o.common);
   // Rank 0 writes; the others only compute their shares.
   const bool root = ranks::root();
   std::optional<Output> output;
   ranks::together([&] {
     if (root) output.emplace(o.common.output, o.common.force);
+    if (root) ResultFile::check(*output, o.common.output);  // before any work
   });
   Progress progress;
 
@@ -107,10 +96,8 @@ void run(const Options& o) {
   // functions of chi0, the very ones its spin and charge grids apply.
   const std::vector<complex> chi0 = assemble_grid(m, points, Response::bare);
   std::FILE* out = output->stream();
-  if (ends_with(o.common.output, ".npz")) {
-    write_grid_npz(out, o, m, matsubara, frequencies, chi0);
-    output->check();
-    output->commit();
+  if (is_result_file(o.common.output)) {
+    write_grid_file(*output, o, m, matsubara, frequencies, chi0);
     return;
   }
 

@@ -2,12 +2,17 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
+
+#include <lindhard/model/filling.hpp>
 
 #include <lindhard/studies/instability.hpp>
 
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
+#include "result_file.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -24,9 +29,24 @@ void run(const Options& o) {
   std::optional<Output> output;
   ranks::together([&] {
     if (root) output.emplace(o.common.output, o.common.force);
+    if (root) ResultFile::check(*output, o.common.output);  // before any work
   });
   const LeadingInstability found = ranks::leading_instability(m, o.common.threads);
   if (!root) return;
+  if (is_result_file(o.common.output)) {
+    // lindhard.instability_result's layout: one study, scalars and q* per axis.
+    ResultFile file(*output, o.common.output);
+    const std::vector<double> q_star = m.band.dimensions() == 3 ? std::vector<double>{found.qx, found.qy, found.qz}
+                                                                 : std::vector<double>{found.qx, found.qy};
+    file.add("critical_u", std::span<const double>(&found.critical_interaction, 1), {});
+    file.add("q_star", q_star, {q_star.size()});
+    file.add("beta", std::span<const double>(&m.beta, 1), {});
+    const double n = density(m);
+    file.add("density", std::span<const double>(&n, 1), {});
+    file.add_band(m, o.common);
+    file.finish(result_metadata("instability", o.common, m));
+    return;
+  }
   std::FILE* out = output->stream();
   write_header(out, q_columns(m) + ",chi0_static,critical_u,u_chi0,unstable", "instability", o.common, m);
   write_degenerate_terms(out, DegenerateTerms::limit);  // the instability is about the Fermi-surface terms

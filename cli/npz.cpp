@@ -13,22 +13,37 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the .npy members are written in the machine's order");
 
-// CRC-32 (the zip format's: reflected polynomial 0xEDB88320), by a table of
-// the 256 byte values.
-constexpr std::array<std::uint32_t, 256> crc_table() {
-  std::array<std::uint32_t, 256> table{};
+// CRC-32 (the zip format's: reflected polynomial 0xEDB88320), eight bytes at
+// a step through eight tables ("slicing by 8"): table k holds the CRC of a
+// byte followed by k zero bytes, so that a 256 MiB member costs a fraction of
+// its write.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> crc_tables() {
+  std::array<std::array<std::uint32_t, 256>, 8> tables{};
   for (std::uint32_t n = 0; n < 256; ++n) {
     std::uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    tables[0][n] = c;
   }
-  return table;
+  for (std::size_t k = 1; k < 8; ++k)
+    for (std::size_t n = 0; n < 256; ++n) tables[k][n] = (tables[k - 1][n] >> 8) ^ tables[0][tables[k - 1][n] & 0xFFu];
+  return tables;
 }
-constexpr auto crc_bytes = crc_table();
+constexpr auto crc_bytes = crc_tables();
+
+std::uint32_t le32_at(const unsigned char* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
 
 std::uint32_t crc32(std::uint32_t crc, const unsigned char* data, std::size_t bytes) {
+  const auto& t = crc_bytes;
   crc = ~crc;
-  for (std::size_t i = 0; i < bytes; ++i) crc = crc_bytes[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+  std::size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    const std::uint32_t low = crc ^ le32_at(data + i), high = le32_at(data + i + 4);
+    crc = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24] ^
+          t[3][high & 0xFFu] ^ t[2][(high >> 8) & 0xFFu] ^ t[1][(high >> 16) & 0xFFu] ^ t[0][high >> 24];
+  }
+  for (; i < bytes; ++i) crc = t[0][(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -70,6 +85,7 @@ void NpzWriter::put(const void* data, std::size_t bytes) {
   for (std::size_t done = 0; done < bytes; done += piece) {
     const std::size_t n = std::min(piece, bytes - done);
     if (std::fwrite(p + done, 1, n, out_) != n) return;  // the caller checks the stream
+    if (progress) progress(done + n, bytes);
   }
   written_ += bytes;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class NpzWriter {
 
   // The central directory; nothing may be added after it.
   void finish();
+
+  // Called after each piece of a write with the bytes done and in all of it.
+  std::function<void(std::size_t, std::size_t)> progress;
 
  private:
   struct Entry {

@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <limits>
 #include <optional>
+#include <vector>
 
 #include <lindhard/model/filling.hpp>
 #include <lindhard/studies/instability.hpp>
@@ -10,6 +12,7 @@
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
+#include "result_file.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -40,10 +43,12 @@ void run(Options& o) {
   std::optional<Output> output;
   ranks::together([&] {
     if (root) output.emplace(o.common.output, o.common.force);
+    if (root) ResultFile::check(*output, o.common.output);  // before any work
   });
+  const bool file = is_result_file(o.common.output);
   Progress progress;
-  std::FILE* scratch = root ? nullptr : std::tmpfile();
-  std::FILE* out = root ? output->stream() : scratch;
+  std::FILE* scratch = root && !file ? nullptr : std::tmpfile();
+  std::FILE* out = root && !file ? output->stream() : scratch;
   if (out == nullptr) throw WriteError("no scratch file for the output of rank > 0");
   write_header(out, "hubbard_u,status,temperature,beta,chemical_potential," + q_columns(m) + ",chi0_static,density",
                "ordering-temperature", o.common, m);
@@ -62,6 +67,12 @@ void run(Options& o) {
                held_density ? "the density" : "chemical_potential");
   const std::string no_q(m.band.dimensions() == 3 ? 6 : 4, ',');  // the index and momentum fields
   const auto& interactions = o.common.interactions;
+  // The result file's members (lindhard.ordering_temperature_result's layout),
+  // NaN where the paramagnet is stable down to --t-min.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::size_t axes = m.band.dimensions();
+  std::vector<double> temperature(interactions.size(), nan), q_star(interactions.size() * axes, nan);
+  std::vector<double> mu(interactions.size(), nan), n_at(interactions.size(), nan);
   for (std::size_t n = 0; n < interactions.size(); ++n) {
     if (root) progress.update(n, interactions.size());
     m.hubbard_u = interactions[n];
@@ -72,6 +83,11 @@ void run(Options& o) {
       BandModel at_t_star = m;
       at_t_star.beta = 1.0 / found->temperature;
       at_t_star.chemical_potential = found->chemical_potential;
+      temperature[n] = found->temperature;
+      const double q_axes[3] = {q.qx, q.qy, q.qz};
+      std::copy(q_axes, q_axes + axes, q_star.begin() + std::ptrdiff_t(n * axes));
+      mu[n] = found->chemical_potential;
+      n_at[n] = density(at_t_star);
       std::fprintf(out, "%s,ordered,%s,%s,%s,%s,%s,%s\n", number(m.hubbard_u).c_str(),
                    number(found->temperature).c_str(), number(at_t_star.beta).c_str(),
                    number(found->chemical_potential).c_str(), q_fields(m, index).c_str(),
@@ -79,7 +95,23 @@ void run(Options& o) {
     } else {
       std::fprintf(out, "%s,none,,,%s,,\n", number(m.hubbard_u).c_str(), no_q.c_str());
     }
-    if (root) output->check();
+    if (root && !file) output->check();
+  }
+  if (root && file) {
+    std::fclose(scratch);
+    ResultFile result(*output, o.common.output);
+    result.add("hubbard_u", interactions, {interactions.size()});
+    result.add("temperature", temperature, {interactions.size()});
+    result.add("q_star", q_star, {interactions.size(), axes});
+    result.add("chemical_potential", mu, {interactions.size()});
+    result.add("density", n_at, {interactions.size()});
+    result.add_band(m, o.common);
+    m.hubbard_u = interactions.front();  // the model's, as the header's
+    Metadata metadata = result_metadata("ordering_temperature", o.common, m);
+    metadata.number("minimum_temperature", o.minimum_temperature).integer("scan_points", o.scan_points);
+    progress.update(interactions.size(), interactions.size());
+    result.finish(metadata);
+    return;
   }
   if (!root) {
     std::fclose(scratch);

@@ -213,62 +213,6 @@ bool past_instability(double hubbard_u, std::complex<double> chi0) {
   return 1.0 - u_chi0 <= 0.0 || 1.0 + u_chi0 <= 0.0;
 }
 
-namespace {
-
-std::string json_text(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
-      quoted += escaped;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
-
-// The command line without --threads and --output (and their values), which
-// change no value: a file's bytes depend on neither.
-std::string without_threads(const std::string& line) {
-  std::istringstream words(line);
-  std::string kept, word;
-  while (words >> word) {
-    if (word == "--threads" || word == "-o" || word == "--output") {
-      words >> word;
-      continue;
-    }
-    if (word.rfind("--threads=", 0) == 0 || word.rfind("--output=", 0) == 0) continue;
-    kept += (kept.empty() ? "" : " ") + word;
-  }
-  return kept;
-}
-
-}  // namespace
-
-std::string result_metadata(const std::string& kind, const ModelOptions& options, const BandModel& m,
-                            const std::string& extra) {
-  const ModelParameters& p = options.model;
-  std::string json = "{\"format\": \"lindhard-result\", \"format_version\": 1, \"kind\": " + json_text(kind) +
-                     ", \"version\": " + json_text(LINDHARD_VERSION) +
-                     ", \"command\": " + json_text(without_threads(command_line())) +
-                     ", \"beta\": " + number(m.beta) + ", \"chemical_potential\": " + number(m.chemical_potential) +
-                     ", \"density\": " + number(density(m)) + ", \"hubbard_u\": " + number(m.hubbard_u) +
-                     ", \"model\": {\"lattice\": \"square\", \"lattice_size\": " + std::to_string(p.lattice_size) +
-                     ", \"hopping\": " + number(p.hopping) + ", \"next_hopping\": " + number(p.next_hopping) +
-                     ", \"energy_offset\": " + number(p.energy_offset) + "}";
-  if (options.density_given()) json += ", \"density_given\": " + number(options.density);
-  json +=
-      ", \"conventions\": {\"fourier_sign\": -1, \"chi0_per_spin\": true, \"hopping_sign\": \"plus\", "
-      "\"momentum_grid\": \"2 pi i / L\"}";
-  if (!extra.empty()) json += ", " + extra;
-  return json + "}";
-}
-
 void write_header(std::FILE* out, const std::string& columns, const std::string& subcommand,
                   const ModelOptions& options, const BandModel& m) {
   const Uses& uses = options.uses;

@@ -47,6 +47,10 @@ class Output {
   ~Output();
 
   [[nodiscard]] std::FILE* stream() const { return stream_; }
+  // The name under which the file is being written (the temporary beside the
+  // target), for a writer that opens it by name (HDF5); empty for standard
+  // output or a device.
+  [[nodiscard]] const std::string& file() const { return temporary_; }
   // Throws WriteError when a write so far has failed: a full disk stops the
   // run at the row it hit, not after the last one.
   void check() const;
@@ -81,14 +85,6 @@ class Output {
 // and its shape.
 void write_header(std::FILE* out, const std::string& columns, const std::string& subcommand,
                   const ModelOptions& options, const BandModel& model);
-
-// The metadata of a result file (docs/formats.md) as one JSON object: the
-// format and its version, kind (the subcommand), the library's version, the
-// command line (less --threads and --output, which change no value, so that
-// the file's bytes do not depend on them), beta, mu, the density, U, the model's
-// parameters and the conventions; `extra` is "\"key\": value, ..." or empty.
-[[nodiscard]] std::string result_metadata(const std::string& kind, const ModelOptions& options,
-                                          const BandModel& model, const std::string& extra);
 
 // The header line on the degenerate terms of the static responses.
 void write_degenerate_terms(std::FILE* out, DegenerateTerms degenerate);

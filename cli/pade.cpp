@@ -7,7 +7,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
+#include "result_file.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -83,6 +86,40 @@ void check(const Options& o) {
   }
 }
 
+std::string index_list(const std::vector<std::size_t>& indices) {
+  std::string out;
+  for (const std::size_t i : indices) out += (out.empty() ? "" : ", ") + std::to_string(i);
+  return "[" + out + "]";
+}
+
+// The continuation as a result file, lindhard.continued_result's layout: the
+// continued and exact values at w, q, the fitted indices, the Weyl disk for
+// Nevanlinna, and the errors and checks as the metadata's certificate.
+void write_file(Output& output, const Options& o, const BandModel& model, const ContinuedResponse& response,
+                const std::vector<complex>& w, double qx, double qy) {
+  ResultFile file(output, o.common.output);
+  file.add("continued", response.continued, {w.size()});
+  file.add("exact", response.exact, {w.size()});
+  file.add("w", w, {w.size()});
+  const double q[2] = {qx, qy};
+  file.add("q", std::span<const double>(q, 2), {2});
+  std::vector<std::int64_t> fitted(std::size_t(o.fit_points));
+  for (int k = 0; k < o.fit_points; ++k) fitted[std::size_t(k)] = k + 1;
+  file.add("matsubara", fitted, {fitted.size()});
+  Metadata certificate;
+  certificate.number("max_error", response.max_error).number("l1_error", response.l1_error);
+  if (o.method == "nevanlinna") {
+    file.add("centre", response.centre, {w.size()});
+    file.add("radius", response.radius, {w.size()});
+    certificate.number("max_radius", response.max_radius).json("outside_disk", index_list(response.outside_disk));
+  }
+  certificate.json("causality_violations", index_list(response.causality_violations));
+  Metadata metadata = result_metadata("continuation", o.common, model);
+  metadata.text("method", o.method).integer("fit_points", o.fit_points).integer("precision", response.precision_bits);
+  metadata.integer("coefficient_count", (long long)response.coefficient_count).object("certificate", certificate);
+  file.finish(metadata);
+}
+
 const char* precision_name(int bits) {
   if (bits == 53) return "double";
   if (bits == 64) return "long double";
@@ -121,9 +158,12 @@ void run(const Options& o) {
   ModelParameters m = o.common.model;
   m.chemical_potential = model.chemical_potential;  // as solved for --density
   Output output(o.common.output, o.common.force);
-  std::FILE* out = output.stream();
+  ResultFile::check(output, o.common.output);  // before any work
+  const bool file = is_result_file(o.common.output);
+  std::FILE* out = file ? nullptr : output.stream();
   const bool nevanlinna = o.method == "nevanlinna";
-  write_header(out,
+  if (!file)
+    write_header(out,
                nevanlinna ? "ix,iy,qx,qy,omega,delta,nevanlinna_re,nevanlinna_im,centre_re,centre_im,radius,direct_re,"
                             "direct_im"
                           : "ix,iy,qx,qy,omega,delta,pade_re,pade_im,direct_re,direct_im",
@@ -153,6 +193,7 @@ void run(const Options& o) {
     } catch (const std::invalid_argument& error) {
       throw UsageError(std::string("--method nevanlinna: ") + error.what());
     }
+    if (file) return write_file(output, o, model, response, w, qx, qy);
     write_nevanlinna(out, output, o, response, w, ix, iy, qx, qy);
     output.commit();
     return;
@@ -168,6 +209,7 @@ void run(const Options& o) {
                      std::to_string(o.precision) + ": the continued fraction breaks down (" + error.what() +
                      "); try fewer points or more precision");
   }
+  if (file) return write_file(output, o, model, response, w, qx, qy);
 
   std::fprintf(out,
                "# the N-point Pade (Thiele) fraction through chi0(q, i nu_m), nu_m = 2 pi m / beta, m = 1..%d, "

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <lindhard/model/band.hpp>
 #include <lindhard/tpsc/tpsc.hpp>
@@ -11,6 +12,7 @@
 #include "options.hpp"
 #include "output.hpp"
 #include "ranks.hpp"
+#include "result_file.hpp"
 #include "subcommands.hpp"
 
 namespace lindhard::cli {
@@ -31,7 +33,16 @@ void run(Options& o) {
   // The density, when given, is solved by Tpsc itself (mu1).
   BandModel model = resolved_model(o.common, false);
   Output output(o.common.output, o.common.force);
-  std::FILE* out = output.stream();
+  ResultFile::check(output, o.common.output);  // before any work
+  const bool file = is_result_file(o.common.output);
+  // Without a CSV the rows go nowhere; the values go to the result file.
+  std::FILE* out = file ? std::tmpfile() : output.stream();
+  if (out == nullptr) throw WriteError("no scratch file for the rows");
+  // lindhard.tpsc_result's members, one value per U.
+  const char* names[] = {"temperature", "density", "spin_vertex", "charge_vertex", "double_occupancy",
+                         "chemical_potential", "chemical_potential_level2", "trace_sigma_g1", "trace_sigma_g2",
+                         "spin_correlation_length", "residual_spin", "residual_charge"};
+  std::vector<std::vector<double>> columns(std::size(names));
   write_header(out,
                "hubbard_u,density,temperature,spin_vertex,charge_vertex,double_occupancy,chemical_potential,"
                "chemical_potential_level2,trace_sigma_g1,trace_sigma_g2,spin_correlation_length,residual_spin,"
@@ -51,6 +62,11 @@ void run(Options& o) {
   for (const double u : o.common.interactions) {
     model.hubbard_u = u;
     const Tpsc tpsc(model, options);
+    const double row[] = {1.0 / model.beta, tpsc.density(), tpsc.spin_vertex(), tpsc.charge_vertex(),
+                          tpsc.double_occupancy(), tpsc.chemical_potential(), tpsc.chemical_potential_level2(),
+                          tpsc.trace_sigma_g1(), tpsc.trace_sigma_g2(), tpsc.spin_correlation_length(),
+                          tpsc.sum_rule_residuals()[0], tpsc.sum_rule_residuals()[1]};
+    for (std::size_t c = 0; c < columns.size(); ++c) columns[c].push_back(row[c]);
     std::fprintf(out, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", number(u).c_str(), number(tpsc.density()).c_str(),
                  number(1.0 / model.beta).c_str(), number(tpsc.spin_vertex()).c_str(),
                  number(tpsc.charge_vertex()).c_str(), number(tpsc.double_occupancy()).c_str(),
@@ -58,9 +74,18 @@ void run(Options& o) {
                  number(tpsc.trace_sigma_g1()).c_str(), number(tpsc.trace_sigma_g2()).c_str(),
                  number(tpsc.spin_correlation_length()).c_str(), number(tpsc.sum_rule_residuals()[0]).c_str(),
                  number(tpsc.sum_rule_residuals()[1]).c_str());
-    output.check();
+    if (!file) output.check();
   }
-  output.commit();
+  if (!file) return output.commit();
+  std::fclose(out);
+  ResultFile result(output, o.common.output);
+  const auto& us = o.common.interactions;
+  result.add("hubbard_u", us, {us.size()});
+  for (std::size_t c = 0; c < columns.size(); ++c) result.add(names[c], columns[c], {us.size()});
+  model.hubbard_u = us.front();  // the model's, as the header's
+  Metadata metadata = result_metadata("tpsc", o.common, model);
+  metadata.number("epsilon", o.epsilon).boolean("level2", !o.level1_only);
+  result.finish(metadata);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The grid and the studies under mpirun with 1, 2 and 3 ranks give the bytes
-# of one process, for the square lattice and for band tables in two and three
+# of one process (CSV, .npz and HDF5), for the square lattice and for band tables in two and three
 # dimensions: on the command line, and in Python with comm= where the build
 # has the Python module and mpi4py is installed. Needs a build with
 # lindhard::mpi (an MPI found at configure time) and its lindhard-rpa; the
@@ -47,20 +47,25 @@ runs=(
   "tpsc ${model[*]} --beta 4.3 --hubbard-u 1.7 --level1-only"
 )
 # The header records the command line: the same file name in two folders.
+# Each run as CSV, as .npz and, where the build writes HDF5, as .h5.
+suffixes=(csv npz)
+if grep -q '^#define LINDHARD_HAS_HDF5 1$' "$build/include/lindhard/config.hpp"; then suffixes+=(h5); fi
 mkdir "$work/one" "$work/ranks"
 status=0
 for run in "${runs[@]}"; do
-  # shellcheck disable=SC2086
-  (cd "$work/one" && "$program" $run -o out.csv)
-  for ranks in 1 2 3; do
+  for suffix in "${suffixes[@]}"; do
     # shellcheck disable=SC2086
-    (cd "$work/ranks" && "${mpirun[@]}" -np "$ranks" "$program" $run -o out.csv)
-    if cmp -s "$work/one/out.csv" "$work/ranks/out.csv"; then
-      echo "mpi-same-bytes: $ranks rank(s), same bytes: $run"
-    else
-      echo "mpi-same-bytes: $ranks rank(s) DIFFER: $run"
-      status=1
-    fi
+    (cd "$work/one" && "$program" $run -o "out.$suffix")
+    for ranks in 1 2 3; do
+      # shellcheck disable=SC2086
+      (cd "$work/ranks" && "${mpirun[@]}" -np "$ranks" "$program" $run -o "out.$suffix")
+      if cmp -s "$work/one/out.$suffix" "$work/ranks/out.$suffix"; then
+        echo "mpi-same-bytes: $ranks rank(s), same bytes: $run -o out.$suffix"
+      else
+        echo "mpi-same-bytes: $ranks rank(s) DIFFER: $run -o out.$suffix"
+        status=1
+      fi
+    done
   done
 done
 # Python: Model(band=...) with comm= on 1, 2 and 3 ranks against no

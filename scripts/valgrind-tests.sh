@@ -20,12 +20,18 @@ run_one() {
   fi
 }
 export -f run_one
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 {
   printf '%s\n' "$build/lindhard"
   if [[ -x $build/cli/lindhard-rpa ]]; then
+    # The result files' writers too: .npz, and HDF5 where the build writes it.
+    bubble_file=$scratch/bubble.npz
+    if grep -q '^#define LINDHARD_HAS_HDF5 1$' "$build/include/lindhard/config.hpp"; then bubble_file=$scratch/bubble.h5; fi
     for study in "grid -L 6 --beta 2.5 --matsubara 0,1 --omega 0.5 --threads 2" "instability -L 6" \
-      "ordering-temperature -L 6 -U 3 --energy-offset 0" "pade -L 6 --points 5"; do
+      "ordering-temperature -L 6 -U 3 --energy-offset 0" "pade -L 6 --points 5" \
+      "grid -L 6 --beta 2.5 --matsubara 0,1 -o $scratch/grid.npz" "bubble -L 4 --beta 2.5 -o $bubble_file"; do
       printf '%s %s\n' "$build/cli/lindhard-rpa" "$study"
     done
   fi

@@ -260,16 +260,21 @@ std::vector<double> Bubble::times() const {
   return t;
 }
 
-std::vector<complex> Bubble::matsubara(std::span<const long long> m) const {
-  const std::size_t n = points(), r = rank();
+std::vector<complex> bubble_matsubara(std::span<const double> frequencies, double beta,
+                                      std::span<const double> coefficients, std::span<const long long> m) {
+  const std::size_t r = frequencies.size();
+  if (r == 0 || coefficients.size() % r != 0)
+    fail("bubble_matsubara: " + std::to_string(coefficients.size()) + " coefficients for " + std::to_string(r) +
+         " frequencies");
+  const std::size_t n = coefficients.size() / r;
   std::vector<complex> out(m.size() * n);
   std::vector<double> re(n), im(n);
   for (std::size_t i = 0; i < m.size(); ++i) {
     std::fill(re.begin(), re.end(), 0.0);
     std::fill(im.begin(), im.end(), 0.0);
     for (std::size_t l = 0; l < r; ++l) {
-      const complex k = model_.beta * Dlr::matsubara_kernel(Statistics::boson, m[i], basis_.frequencies()[l]);
-      const double* c = coefficients_.get() + l * n;
+      const complex k = beta * Dlr::matsubara_kernel(Statistics::boson, m[i], frequencies[l]);
+      const double* c = coefficients.data() + l * n;
       for (std::size_t q = 0; q < n; ++q) {
         re[q] += c[q] * k.real();
         im[q] += c[q] * k.imag();
@@ -278,6 +283,10 @@ std::vector<complex> Bubble::matsubara(std::span<const long long> m) const {
     for (std::size_t q = 0; q < n; ++q) out[i * n + q] = complex(re[q], im[q]);
   }
   return out;
+}
+
+std::vector<complex> Bubble::matsubara(std::span<const long long> m) const {
+  return bubble_matsubara(basis_.frequencies(), model_.beta, coefficients(), m);
 }
 
 std::vector<complex> Bubble::spin(std::span<const long long> m) const {
@@ -310,17 +319,26 @@ complex Bubble::at(std::span<const int> q, long long m) const {
   return {re, im};
 }
 
-std::vector<double> Bubble::tau(double t) const {
-  if (!(t >= 0.0 && t <= model_.beta)) fail("tau = " + std::to_string(t) + " is not in [0, beta]");
-  const std::size_t n = points();
+std::vector<double> bubble_tau(std::span<const double> frequencies, double beta, std::span<const double> coefficients,
+                               double t) {
+  if (!(t >= 0.0 && t <= beta)) fail("tau = " + std::to_string(t) + " is not in [0, beta]");
+  const std::size_t r = frequencies.size();
+  if (r == 0 || coefficients.size() % r != 0)
+    fail("bubble_tau: " + std::to_string(coefficients.size()) + " coefficients for " + std::to_string(r) +
+         " frequencies");
+  const std::size_t n = coefficients.size() / r;
   std::vector<double> out(n, 0.0);
-  const double x = t / model_.beta;
-  for (std::size_t l = 0; l < rank(); ++l) {
-    const double k = Dlr::time_kernel(x, basis_.frequencies()[l]);
-    const double* c = coefficients_.get() + l * n;
+  const double x = t / beta;
+  for (std::size_t l = 0; l < r; ++l) {
+    const double k = Dlr::time_kernel(x, frequencies[l]);
+    const double* c = coefficients.data() + l * n;
     for (std::size_t q = 0; q < n; ++q) out[q] += c[q] * k;
   }
   return out;
+}
+
+std::vector<double> Bubble::tau(double t) const {
+  return bubble_tau(basis_.frequencies(), model_.beta, coefficients(), t);
 }
 
 BubbleCertificate Bubble::certify(std::size_t samples, std::uint64_t seed) const {

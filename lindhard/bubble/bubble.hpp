@@ -107,6 +107,16 @@ struct BubbleCertificate {
   bool passed = true;  // max_deviation <= 10 epsilon max_abs
 };
 
+// What Bubble::matsubara and Bubble::tau compute, from the coefficients alone
+// (c_l(q) at [l * points + q], points = coefficients.size() / frequencies.size())
+// and the basis's dimensionless frequencies w_l: a bubble kept in a file is
+// re-evaluated to the same bits without being computed again.
+[[nodiscard]] std::vector<std::complex<double>> bubble_matsubara(std::span<const double> frequencies, double beta,
+                                                                 std::span<const double> coefficients,
+                                                                 std::span<const long long> m);
+[[nodiscard]] std::vector<double> bubble_tau(std::span<const double> frequencies, double beta,
+                                             std::span<const double> coefficients, double t);
+
 class Bubble {
  public:
   // Throws std::invalid_argument for an invalid model (validate, model/band.hpp)

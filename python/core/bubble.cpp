@@ -3,6 +3,7 @@
 // row-major order, which the Python layer shapes.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include <lindhard/bubble/bubble.hpp>
 #include <lindhard/model/band.hpp>
+#include <lindhard/model/lindhard_sum.hpp>
 
 #include "common.hpp"
 
@@ -52,6 +54,17 @@ void bind_bubble(py::module_& m) {
       .def_property_readonly("times", &Bubble::times)
       .def_property_readonly("extents", [](const Bubble& b) { return std::vector<int>(b.extents().begin(), b.extents().end()); })
       .def_property_readonly("beta", &Bubble::beta)
+      // The basis's dimensionless frequencies w_l and the coefficients c_l(q)
+      // ([l * points + q]): what a file keeps to evaluate the bubble again.
+      .def_property_readonly("nodes", [](const Bubble& b) {
+        return std::vector<double>(b.basis().frequencies().begin(), b.basis().frequencies().end());
+      })
+      .def_property_readonly("coefficients", [](const Bubble& b) {
+        const std::span<const double> c = b.coefficients();
+        array<double> out(static_cast<py::ssize_t>(c.size()));
+        std::copy(c.begin(), c.end(), out.mutable_data());
+        return out;
+      })
       .def("matsubara", [](const Bubble& b, const array<long long>& n) { return values_of(b.matsubara(indices(n))); })
       .def("spin", [](const Bubble& b, const array<long long>& n) { return values_of(b.spin(indices(n))); })
       .def("charge", [](const Bubble& b, const array<long long>& n) { return values_of(b.charge(indices(n))); })
@@ -77,6 +90,25 @@ void bind_bubble(py::module_& m) {
         d["passed"] = c.passed;
         return d;
       });
+  // A bubble from its kept coefficients: the values Bubble's own methods give,
+  // bit for bit (chi_s and chi_c by the same rpa_*_at).
+  m.def("stored_bubble_matsubara", [](const array<double>& nodes, double beta, const array<double>& coefficients,
+                                      const array<long long>& n, double hubbard_u, int response) {
+    std::vector<complex> v = bubble_matsubara({nodes.data(), std::size_t(nodes.size())}, beta,
+                                              {coefficients.data(), std::size_t(coefficients.size())}, indices(n));
+    if (response == 1)
+      for (complex& x : v) x = rpa_spin_at<double>(hubbard_u, x);
+    if (response == 2)
+      for (complex& x : v) x = rpa_charge_at<double>(hubbard_u, x);
+    return values_of(v);
+  });
+  m.def("stored_bubble_tau", [](const array<double>& nodes, double beta, const array<double>& coefficients, double t) {
+    const std::vector<double> v =
+        bubble_tau({nodes.data(), std::size_t(nodes.size())}, beta, {coefficients.data(), std::size_t(coefficients.size())}, t);
+    array<double> out(static_cast<py::ssize_t>(v.size()));
+    std::copy(v.begin(), v.end(), out.mutable_data());
+    return out;
+  });
   m.def("bubble_of_band", [](const BandModel& b, double epsilon, int threads, bool check, py::object progress) {
     return make(b, epsilon, threads, check, std::move(progress));
   });

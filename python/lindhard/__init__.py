@@ -1080,5 +1080,6 @@ MULTIPRECISION = _core.MULTIPRECISION
 __all__ += ["PadeBreakdown", "MULTIPRECISION"]
 
 from lindhard._files import Result, grid_result, load, save  # noqa: E402
+from lindhard._results import *  # noqa: E402,F403 (a builder per kind of result: _results.__all__)
 
-__all__ += ["Result", "grid_result", "load", "save"]
+__all__ += ["Result", "grid_result", "load", "save"] + _results.__all__  # noqa: F405

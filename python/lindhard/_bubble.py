@@ -88,3 +88,56 @@ class Bubble:
         c = self.certificate
         return (f"lindhard.Bubble(shape={self._shape}, rank={self.rank}, epsilon={c['epsilon']:g}, "
                 f"max_deviation={c['max_deviation']:.3g})")
+
+
+def kept(bubble):
+    """What a file keeps of a bubble to evaluate it again (docs/formats.md)."""
+    r = bubble.rank
+    return {
+        "dlr_nodes": _np.array(bubble._b.nodes),
+        "dlr_frequencies": bubble.frequencies,
+        "dlr_times": bubble.times,
+        "dlr_coefficients": bubble._b.coefficients.reshape((r,) + bubble.shape),
+    }
+
+
+class _Kept:
+    """The core Bubble's evaluating methods on coefficients read from a file."""
+
+    def __init__(self, result):
+        self._nodes = _np.ascontiguousarray(result["dlr_nodes"], dtype=_np.float64)
+        self._coefficients = _np.ascontiguousarray(result["dlr_coefficients"], dtype=_np.float64).reshape(-1)
+        self._u = float(result.metadata["hubbard_u"])
+        self.beta = float(result.metadata["beta"])
+        self.rank = len(self._nodes)
+        self.frequencies = _np.asarray(result["dlr_frequencies"], dtype=_np.float64)
+        self.times = _np.asarray(result["dlr_times"], dtype=_np.float64)
+        self.certificate = dict(result.metadata.get("certificate", {}))
+
+    def _values(self, n, response):
+        return _core.stored_bubble_matsubara(self._nodes, self.beta, self._coefficients, n, self._u, response)
+
+    def matsubara(self, n):
+        return self._values(n, 0)
+
+    def spin(self, n):
+        return self._values(n, 1)
+
+    def charge(self, n):
+        return self._values(n, 2)
+
+    def tau(self, t):
+        return _core.stored_bubble_tau(self._nodes, self.beta, self._coefficients, t)
+
+
+class StoredBubble(Bubble):
+    """A bubble read from a file (Result.bubble()): the methods and attributes
+    of Bubble, evaluated from the kept coefficients to the bits the bubble
+    itself gives."""
+
+    def __init__(self, result):
+        self._b = _Kept(result)
+        self._shape = tuple(result["dlr_coefficients"].shape[1:])
+
+    def __repr__(self):
+        return f"lindhard.StoredBubble(shape={self._shape}, rank={self.rank})"

@@ -27,6 +27,17 @@ class Result(dict):
         super().__init__(arrays)
         self.metadata = metadata
 
+    def bubble(self):
+        """What evaluates a bubble's result again at any bosonic index or time
+        from its kept coefficients, without computing it anew: an object with
+        the methods of lindhard.Bubble (matsubara, chi_spin, chi_charge, tau,
+        equal_time) giving the same bits."""
+        if self.metadata.get("kind") != "bubble":
+            raise ValueError(f"lindhard.Result.bubble: this result is a {self.metadata.get('kind')!r}, not a bubble")
+        from lindhard import _bubble
+
+        return _bubble.StoredBubble(self)
+
     def __repr__(self):
         return f"lindhard.Result(kind={self.metadata.get('kind')!r}, arrays={sorted(self)})"
 
@@ -43,13 +54,7 @@ def grid_result(model, z, degenerate="limit", threads=0):
         "chi_spin": model.chi_spin_grid(zs, degenerate=degenerate, threads=threads),
         "chi_charge": model.chi_charge_grid(zs, degenerate=degenerate, threads=threads),
     }
-    shape = arrays["chi0"].shape[1:]
-    for axis, extent in enumerate(shape):
-        arrays[f"momenta_{axis}"] = 2 * _np.pi * _np.arange(extent) / extent
-    if hasattr(model, "lattice_size"):
-        from lindhard import grid_momenta
-
-        arrays["momenta_0"] = arrays["momenta_1"] = grid_momenta(model.lattice_size)
+    momenta(model, arrays)
     arrays["z"] = zs
     nu1 = 2 * _np.pi / model.beta
     matsubara = []
@@ -59,10 +64,17 @@ def grid_result(model, z, degenerate="limit", threads=0):
             break
         matsubara.append(int(round(m)))
     arrays["matsubara"] = _np.array(matsubara, dtype=_np.int64)
+    extra = {"degenerate_terms": degenerate}
+    return Result(arrays, metadata_of("grid", model, arrays, extra))
+
+
+def metadata_of(kind, model, arrays, extra):
+    """The metadata every result carries (docs/formats.md), then extra's keys;
+    a band table's model adds the table to arrays."""
     metadata = {
         "format": FORMAT,
         "format_version": FORMAT_VERSION,
-        "kind": "grid",
+        "kind": kind,
         "version": _core.__version__,
         "command": "python",
         "beta": model.beta,
@@ -71,9 +83,16 @@ def grid_result(model, z, degenerate="limit", threads=0):
         "hubbard_u": model.hubbard_u,
         "model": _model_metadata(model, arrays),
         "conventions": dict(CONVENTIONS),
-        "degenerate_terms": degenerate,
     }
-    return Result(arrays, metadata)
+    metadata.update(extra)
+    return metadata
+
+
+def momenta(model, arrays):
+    """momenta_0, ... of the model's axes, 2 pi i / L_d as the library
+    computes them (i * (2 pi / L_d), model/grid.hpp's grid_momentum)."""
+    for axis, extent in enumerate(model.shape):
+        arrays[f"momenta_{axis}"] = _np.arange(extent) * ((2 * _np.pi) / extent)
 
 
 def _model_metadata(model, arrays):
@@ -91,12 +110,14 @@ def _model_metadata(model, arrays):
 
 
 def save(path, result):
-    """Writes a Result to path as .npz, or as HDF5 for a name ending in .h5
+    """Writes a Result (from grid_result, instability_result,
+    ordering_temperature_result, continued_result, bubble_result, tpsc_result
+    or load) to path as .npz, or as HDF5 for a name ending in .h5
     (through h5py), in the layout of docs/formats.md. The bytes depend only on
     the result: no timestamps."""
     f = "lindhard.save"
     if not isinstance(result, Result):
-        raise TypeError(f"{f}: result must be a lindhard.Result (from grid_result or load), not {type(result).__name__}")
+        raise TypeError(f"{f}: result must be a lindhard.Result (from grid_result, bubble_result, ... or load), not {type(result).__name__}")
     text = _json.dumps(result.metadata, sort_keys=False)
     if str(path).endswith(".h5"):
         return _save_hdf5(f, path, result, text)
@@ -147,7 +168,7 @@ def _read(function, path):
             if "metadata" not in data.attrs:
                 raise ValueError(f"{function}: {path} has no metadata: not a lindhard result file")
             text = data.attrs["metadata"]
-            arrays = {name: data[name][()] for name in data}
+            arrays = {name: _np.asarray(data[name][()]) for name in data}
         return _json.loads(text if isinstance(text, str) else text.decode()), arrays
     with _np.load(path, allow_pickle=False) as data:
         if "metadata" not in data.files:

@@ -229,14 +229,18 @@ TEST(CliBand, MalformedFilesAndSquareOptionsAreRefused) {
     EXPECT_NE(run.err.find("--band"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty());
   }
-  // The .npz records the square lattice's parameters: a table's grid is refused
-  // before any work, and no file is left.
+  // A table's grid goes to a .npz with the table and its SHA-256 (the
+  // members and the digest against hashlib: python/tests/test_cli_files.py).
   const std::string npz = ::testing::TempDir() + "lindhard_band_" + std::to_string(getpid()) + "_grid.npz";
   const CliRun npz_run = run_cli("grid --band " + good + " -o " + npz);
-  EXPECT_EQ(npz_run.exit_code(), 2) << npz_run.err;
-  EXPECT_NE(npz_run.err.find("--output: a .npz file takes the square lattice's grid"), std::string::npos)
-      << npz_run.err;
-  EXPECT_FALSE(std::ifstream(npz).good());
+  EXPECT_EQ(npz_run.exit_code(), 0) << npz_run.err;
+  std::ifstream written(npz, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("band.npy"), std::string::npos);
+  std::string sha256_key;  // the metadata is numpy's unicode: UTF-32
+  for (const char c : std::string("\"sha256\": \"")) sha256_key += std::string(1, c) + std::string(3, '\0');
+  EXPECT_NE(bytes.find(sha256_key), std::string::npos);
+  std::remove(npz.c_str());
   std::remove(good.c_str());
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include <lindhard/config.hpp>
 #include <lindhard/model/grid.hpp>
 #include <lindhard/model/parametric.hpp>
 
@@ -420,6 +422,43 @@ TEST(CliOutput, MarksTheStaticRowsPastTheInstability) {
     const std::string last = found.out.substr(found.out.rfind('\n', found.out.size() - 2) + 1);
     EXPECT_EQ(last.substr(last.rfind(',') + 1), std::string(unstable) + "\n") << found.out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every subcommand writes HDF5 where the build has the HDF5 C library (a file
+// with HDF5's signature, no partial file beside it), and refuses it with one
+// line and status 2, before any work and leaving nothing, where it has not;
+// a device cannot take HDF5 either way.
+TEST(CliOutput, Hdf5IsWrittenWhereTheBuildHasItAndRefusedWhereNot) {
+  const Folder folder("hdf5");
+  const std::vector<std::vector<std::string>> commands = {
+      {"grid", "-L", "4"},          {"instability", "-L", "4"}, {"ordering-temperature", "-L", "4", "-U", "3"},
+      {"pade", "-L", "4", "--points", "3"}, {"bubble", "-L", "4"},  {"tpsc", "-L", "4", "-U", "1"}};
+  for (std::vector<std::string> arguments : commands) {
+    SCOPED_TRACE(arguments.front());
+    const fs::path file = folder.path / (arguments.front() + ".h5");
+    arguments.insert(arguments.end(), {"-o", file.string()});
+    const Finished run = run_program(arguments);
+    if (LINDHARD_HAS_HDF5) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(contents(file).substr(0, 8), std::string("\x89HDF\r\n\x1a\n", 8));
+    } else {
+      EXPECT_EQ(run.exit_code, 2);
+      EXPECT_NE(run.err.find("this build writes no HDF5"), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+      EXPECT_FALSE(fs::exists(file));
+    }
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path)) ++entries;
+  EXPECT_EQ(entries, LINDHARD_HAS_HDF5 ? commands.size() : 0u);  // no temporary left behind
+  const fs::path device = folder.path / "device.h5";
+  fs::create_symlink("/dev/full", device);
+  const Finished to_device = run_program({"instability", "-L", "4", "-o", device.string()});
+  EXPECT_EQ(to_device.exit_code, 2) << to_device.err;
 }
 
 }  // namespace
