@@ -33,6 +33,22 @@ from lindhard._progress import shown as _shown
 from lindhard._studies import gathered_points as _gathered_points
 from lindhard._studies import static_grid_over as _static_grid_over
 from lindhard._studies import sweep as _sweep
+from lindhard._continuation import Pade, pade
+from lindhard._transforms import (  # noqa: F401 (the package's own names)
+    fourier_4,
+    fourier_16,
+    fourier_8x8,
+    lattice_fourier,
+    fermion_tau_to_freq,
+    fermion_freq_to_tau,
+    boson_tau_to_freq,
+    boson_freq_to_tau,
+    tau_to_freq,
+    freq_to_tau,
+    matsubara_frequencies,
+    grid_momenta,
+    high_symmetry_path,
+)
 from lindhard._fft import fft, fft2, fftn, ifft, ifft2, ifftn, irfft, irfft2, irfftn, rfft, rfft2, rfftn
 
 __all__ = [
@@ -59,12 +75,11 @@ __all__ = [
     "boson_freq_to_tau",
 ]
 
+__all__ += ["tau_to_freq", "freq_to_tau", "matsubara_frequencies"]
+
+__all__ += ["grid_momenta", "high_symmetry_path"]
+
 __version__ = _core.__version__
-
-def _sign(function, value):
-    # The binding refuses anything but -1 and +1.
-    return _int(function, "sign", value)
-
 
 # Python's own numbers take the scalar path: one call with no arrays.
 _REAL_TYPES = (float, int)
@@ -104,189 +119,6 @@ def _broadcast(function, kernel, arguments):
 
 # Transforms. fft and fft2 act on the last axis (axes) of arrays of any rank,
 # as numpy's do.
-
-
-def fourier_4(a, sign):
-    """The 4-point transform of an array of shape (4,), unnormalised."""
-    f = "lindhard.fourier_4"
-    return _core.fourier_4(_array(f, "a", a, _np.complex128), _sign(f, sign))
-
-
-def fourier_16(a, sign, divide_by_16=False):
-    """The 16-point transform of an array of shape (16,), times 1/16 if divide_by_16."""
-    f = "lindhard.fourier_16"
-    if not isinstance(divide_by_16, (bool, _np.bool_)):
-        raise TypeError(f"{f}: divide_by_16 must be True or False, not {_short(divide_by_16)}")
-    return _core.fourier_16(_array(f, "a", a, _np.complex128), _sign(f, sign), bool(divide_by_16))
-
-
-def fourier_8x8(a, sign):
-    """The 2-D transform of an 8 x 8 array, unnormalised (numpy.fft.fft2 for sign=-1)."""
-    f = "lindhard.fourier_8x8"
-    return _core.fourier_8x8(_array(f, "a", a, _np.complex128), _sign(f, sign))
-
-
-def lattice_fourier(a, sign):
-    """Real space <-> momentum on every slice a[:, :, i] of an (8, 8, n) array.
-
-    sign=-1: F(k) = sum_r exp(-i k.r) f(r), numpy.fft.fft2(a, axes=(0, 1)).
-    sign=+1: f(r) = (1/64) sum_k exp(+i k.r) F(k), numpy.fft.ifft2(a, axes=(0, 1)).
-    The two are exact inverses; for n = 4, 5, 8 these are bit for bit the
-    library's lattice_fourier_fermion, _boson and _tau with direction -sign.
-    """
-    f = "lindhard.lattice_fourier"
-    return _core.lattice_fourier(_array(f, "a", a, _np.complex128), _sign(f, sign))
-
-
-def _matsubara(name, a, beta):
-    f = f"lindhard.{name}"
-    return getattr(_core, name)(_array(f, "a", a, _np.complex128), _real(f, "beta", beta))
-
-
-def fermion_tau_to_freq(a, beta=1.0):
-    """G(i omega_n), n = 0..3, from G(tau_l), l = 0..7, along the last axis:
-    G(i omega_n) = (beta/8) sum_l exp(i omega_n tau_l) G(tau_l), with
-    tau_l = l beta/8 and omega_n = (2n+1) pi/beta.
-
-    a has shape (..., 8), the result (..., 4); on an (8, 8, 8) array this is
-    the library's fermion_tau_freq_all, bit for bit. beta defaults to the
-    library's built-in 1.
-    """
-    return _matsubara("fermion_tau_to_freq", a, beta)
-
-
-def fermion_freq_to_tau(a, beta=1.0):
-    """G(tau_l), l = 0..7, from G(i omega_n), n = 0..3 (shape (..., 4) -> (..., 8)),
-    taking G(i omega_{-n-1}) = conj G(i omega_n): the inverse of fermion_tau_to_freq."""
-    return _matsubara("fermion_freq_to_tau", a, beta)
-
-
-def boson_tau_to_freq(a, beta=1.0):
-    """chi(i nu_m), m = 0..4, nu_m = 2 pi m/beta, from chi(tau_l): shape (..., 8) -> (..., 5)."""
-    return _matsubara("boson_tau_to_freq", a, beta)
-
-
-def boson_freq_to_tau(a, beta=1.0):
-    """chi(tau_l), l = 0..7, from chi(i nu_m), m = 0..4: shape (..., 5) -> (..., 8).
-    The imaginary parts at nu_0 and nu_4 are ignored (a real chi(tau) has none)."""
-    return _matsubara("boson_freq_to_tau", a, beta)
-
-
-# Imaginary time <-> Matsubara frequency on any power-of-two number of times,
-# the high-frequency tail handled in closed form (transforms/imaginary_time.hpp,
-# docs/imaginary_time.md).
-
-__all__ += ["tau_to_freq", "freq_to_tau", "matsubara_frequencies"]
-
-
-def _statistics(function, value):
-    if not isinstance(value, str):
-        raise TypeError(f"{function}: statistics must be 'fermion' or 'boson', not {_short(value)}")
-    if value not in ("fermion", "boson"):
-        raise ValueError(f"{function}: statistics must be 'fermion' or 'boson', not {value!r}")
-    return getattr(_core.Statistics, value)
-
-
-def _tail_moments(function, moments, g):
-    """moments as (1, 3) (one triple for every row) or (rows, 3), broadcast
-    over g's leading shape; None stays None (the library fits them)."""
-    if moments is None:
-        return None
-    m = _array(function, "moments", moments, _np.complex128)
-    if m.ndim == 0 or m.shape[-1] != 3:
-        raise ValueError(f"{function}: moments must have shape (..., 3) holding (c1, c2, c3), not {m.shape}")
-    if m.ndim == 1:
-        return m.reshape(1, 3)
-    lead = g.shape[:-1] if g.ndim else ()
-    try:
-        m = _np.broadcast_to(m, lead + (3,))
-    except ValueError:
-        raise ValueError(
-            f"{function}: moments of shape {m.shape} do not broadcast over the leading shape {lead} of g"
-        ) from None
-    return _np.ascontiguousarray(m).reshape(-1, 3)
-
-
-def _imaginary_time(name, g, beta, statistics, moments):
-    f = f"lindhard.{name}"
-    g = _array(f, "g", g, _np.complex128)
-    return getattr(_core, name)(
-        g, _real(f, "beta", beta), _statistics(f, statistics), _tail_moments(f, moments, g)
-    )
-
-
-def tau_to_freq(g, beta, statistics="fermion", moments=None):
-    """G(i w_n) from G(tau_l) along the last axis, of any power-of-two length N >= 8.
-
-    g[..., l] is G(tau_l) at tau_l = l beta/N (l = 0: the limit from above);
-    entry j of the result is G(i w_n) with n = j - N/2, w_n = (2n+1) pi/beta
-    for statistics="fermion", 2n pi/beta for "boson" (matsubara_frequencies(beta, N,
-    statistics)), G(i w_n) = integral_0^beta exp(i w_n tau) G(tau) dtau.
-
-    moments: (c1, c2, c3) of G(i w) ~ c1/(i w) + c2/(i w)^2 + c3/(i w)^3, shape
-    (..., 3) broadcasting over g's leading shape (a free level has (1, eps, eps^2));
-    None fits them from each row's values next to tau = 0 and beta. A model with
-    those moments is transformed in closed form and only the smooth remainder by
-    the FFT: the error falls as N^-4. Returns complex128 of g's shape.
-    """
-    return _imaginary_time("tau_to_freq", g, beta, statistics, moments)
-
-
-def freq_to_tau(g, beta, statistics="fermion", moments=None):
-    """G(tau_l) from G(i w_n) along the last axis: the inverse of tau_to_freq.
-
-    g[..., j] is G(i w_n), n = j - N/2 (the order of tau_to_freq's result and of
-    matsubara_frequencies); entry l of the result is
-    G(tau_l) = (1/beta) sum_n exp(-i w_n tau_l) G(i w_n), tau_l = l beta/N,
-    the frequencies outside the window taken as the model's tail. moments as
-    in tau_to_freq; None fits them from the top quarter of the window. The
-    error falls as N^-3 (next to tau = 0 and beta). With the same moments the
-    two functions are exact inverses to rounding.
-    """
-    return _imaginary_time("freq_to_tau", g, beta, statistics, moments)
-
-
-def matsubara_frequencies(beta, count, statistics="fermion"):
-    """The real frequencies w_n, n = j - count//2 for j = 0 .. count-1, as float64:
-    (2n+1) pi/beta for "fermion", 2n pi/beta for "boson" — for count = N the
-    frequencies of tau_to_freq's result, in its order."""
-    f = "lindhard.matsubara_frequencies"
-    count = _int(f, "count", count)
-    if count < 0:
-        raise ValueError(f"{f}: count = {count} must not be negative")
-    return _core.matsubara_frequencies(_real(f, "beta", beta), count, _statistics(f, statistics))
-
-
-# The meshes results live on: the grid's momenta, the Matsubara frequencies
-# (matsubara_frequencies above) and the path through the zone's corners.
-
-__all__ += ["grid_momenta", "high_symmetry_path"]
-
-
-def grid_momenta(lattice_size):
-    """q_i = 2 pi i/L for i = 0 .. L-1, float64: the momenta along each axis of
-    the grids (chi0_grid's element [..., i, j] is at q = (q_i, q_j)), bit for
-    bit the q of leading_instability."""
-    return _core.grid_momenta(_int("lindhard.grid_momenta", "lattice_size", lattice_size))
-
-
-def high_symmetry_path(points_per_segment):
-    """(qx, qy, distance): the path Gamma (0, 0) -> X (pi, 0) -> M (pi, pi) ->
-    Gamma, points_per_segment = n points on each segment from its start
-    (evenly spaced, the end left to the next segment) and Gamma again at the
-    end, 3n + 1 float64 values each; distance is the length along the path
-    from Gamma, so plot against it. The corners are at indices 0, n, 2n and
-    3n, at distances 0, pi, 2 pi and (2 + sqrt 2) pi."""
-    f = "lindhard.high_symmetry_path"
-    n = _int(f, "points_per_segment", points_per_segment)
-    if n < 1:
-        raise ValueError(f"{f}: points_per_segment = {n} must be at least 1")
-    t = _np.arange(n, dtype=_np.float64) / n
-    pi = _np.pi
-    qx = _np.concatenate([pi * t, _np.full(n, pi), pi * (1.0 - t), [0.0]])
-    qy = _np.concatenate([_np.zeros(n), pi * t, pi * (1.0 - t), [0.0]])
-    distance = _np.concatenate([pi * t, pi + pi * t, 2.0 * pi + _np.sqrt(2.0) * pi * t, [(2.0 + _np.sqrt(2.0)) * pi]])
-    return qx, qy, distance
 
 
 # The model.
@@ -886,195 +718,15 @@ def _model_on_band(band, beta, hubbard_u, chemical_potential):
     return Model(band=band, beta=beta, hubbard_u=hubbard_u, chemical_potential=chemical_potential)
 
 
-class Pade:
-    """The Pade continued fraction through the points (z_k, u_k):
-    P(w) = a_0 / (1 + a_1 (w - z_0) / (1 + a_2 (w - z_1) / (... / (1 + a_{N-1} (w - z_{N-2}))))),
-    coefficients by the Vidberg-Serene recursion, computed and evaluated in
-    `precision` bits. Made by lindhard.pade(z, u, precision).
-
-    Calling it on an array of w gives complex128 of w's shape (a scalar for a
-    scalar). coefficients: a_0 .. a_{M-1} rounded to complex128 (M may be below
-    N when the data are a rational function of lower degree);
-    coefficients_text: each as the string "re im" with every digit of the
-    working precision, so the exact coefficients of a high-precision fit are at
-    hand without any multiprecision package. poles() and residues(): of the
-    fraction as a rational function, in the working precision, rounded.
-    """
-
-    __slots__ = ("_c", "_z")
-
-    def __init__(self, *args, **kwargs):
-        raise TypeError("make a Pade fraction with lindhard.pade(z, u, precision)")
-
-    @property
-    def precision(self):
-        """Bits of the working precision (53 is double)."""
-        return self._c.precision
-
-    @property
-    def points(self):
-        """The points z_k, complex128."""
-        return self._z.copy()
-
-    @property
-    def coefficients(self):
-        return self._c.coefficients()
-
-    @property
-    def coefficients_text(self):
-        return [self._c.coefficient_text(k) for k in range(len(self._c.coefficients()))]
-
-    def __len__(self):
-        return len(self._c)
-
-    def __call__(self, w):
-        w = _array("lindhard.Pade", "w", w, _np.complex128)
-        out = self._c.evaluate(w.reshape(-1)).reshape(w.shape)
-        return out[()] if w.ndim == 0 else out
-
-    def poles(self):
-        """The roots of the fraction's denominator (sorted by real part, then
-        imaginary part): its poles, unless a root of the numerator cancels one."""
-        return self._c.poles()
-
-    def residues(self):
-        """The residue A(p)/B'(p) at each of poles()."""
-        return self._c.residues()
-
-    def causality_violations(self, w, tolerance=0.0):
-        """Indices of the w (upper half-plane, Re w != 0) where Im P(w) has the
-        sign a causal response of this library's convention cannot have
-        (Im chi >= 0 for Re w > 0, <= 0 for Re w < 0), beyond tolerance."""
-        f = "lindhard.Pade.causality_violations"
-        w = _array(f, "w", w, _np.complex128).reshape(-1)
-        return _core.causality_violations(w, self._c.evaluate(w), _real(f, "tolerance", tolerance))
-
-    def __repr__(self):
-        return f"<lindhard.Pade of {len(self)} points, {self.precision} bits>"
-
-
-def pade(z, u, precision=53):
-    """The Pade continued fraction through the points (z[k], u[k]) (1-D, of one
-    length >= 1, finite, the z distinct), computed in `precision` bits: 53 is
-    double, 64 long double, anything up to 4096 multiple precision (MPFR,
-    present when lindhard.MULTIPRECISION is true; without it more than 64
-    bits raise a ValueError that says how to build with it).
-    Returns a callable lindhard.Pade. Raises lindhard.PadeBreakdown (a
-    ValueError) when a coefficient comes out infinite or NaN at some level.
-    """
-    f = "lindhard.pade"
-    z = _array(f, "z", z, _np.complex128)
-    u = _array(f, "u", u, _np.complex128)
-    precision = _int(f, "precision", precision)
-    fraction = object.__new__(Pade)
-    fraction._c = _core.PadeContinuation(z, u, precision)
-    fraction._z = z.copy()
-    return fraction
-
-
-class Nevanlinna:
-    """Nevanlinna-Pick interpolation of causal data with its Weyl disk.
-    Made by lindhard.nevanlinna(z, values, statistics, precision_bits).
-
-    Calling it on complex w (on or above the real axis; arrays of any shape,
-    a scalar for a scalar) gives the interpolant of theta = 0: a causal
-    function through the data. Every causal function through the data
-    (within their error) lies, at each w, in the disk |x - centre(w)| <=
-    radius(w); disk(w) gives both at once. The radius counts the data's own
-    rounding (half an ulp of double each, or the errors given) carried to
-    first order through the Schur recursion, and the evaluation's; it is inf
-    where the data leave w undetermined. levels: the Schur levels the data
-    determine in that precision (points beyond them add nothing at the data's
-    precision).
-    """
-
-    __slots__ = ("_c", "_z", "_statistics")
-
-    def __init__(self, *args, **kwargs):
-        raise TypeError("make a Nevanlinna interpolation with lindhard.nevanlinna(z, values, statistics)")
-
-    @property
-    def precision(self):
-        """Bits of the working precision (53 is double)."""
-        return self._c.precision
-
-    @property
-    def statistics(self):
-        return self._statistics
-
-    @property
-    def points(self):
-        return self._z.copy()
-
-    @property
-    def levels(self):
-        return self._c.levels
-
-    def __len__(self):
-        return len(self._c)
-
-    def _evaluate(self, w):
-        w = _array("lindhard.Nevanlinna", "w", w, _np.complex128)
-        value, centre, radius = self._c.evaluate(w.reshape(-1))
-        shape = lambda a: a.reshape(w.shape)[()] if w.ndim == 0 else a.reshape(w.shape)
-        return shape(value), shape(centre), shape(radius)
-
-    def __call__(self, w):
-        return self._evaluate(w)[0]
-
-    def centre(self, w):
-        """The centre of the Weyl disk at w."""
-        return self._evaluate(w)[1]
-
-    def radius(self, w):
-        """The radius of the Weyl disk at w (float64; inf if unbounded)."""
-        return self._evaluate(w)[2]
-
-    def disk(self, w):
-        """(centre, radius) of the Weyl disk at w."""
-        return self._evaluate(w)[1:]
-
-    def __repr__(self):
-        return (f"<lindhard.Nevanlinna ({self._statistics}) of {len(self)} points, {self.levels} levels, "
-                f"{self.precision} bits>")
-
-
-def nevanlinna(z, values, statistics="boson", precision_bits=128, errors=None):
-    """Nevanlinna-Pick interpolation of causal data (1-D z and values of one
-    length), computed in precision_bits (53: double, 64: long double, up to
-    4096: MPFR). Returns a callable lindhard.Nevanlinna with .radius(w).
-
-    statistics="boson": a response of this library's sign (Im chi(w) >= 0
-    for Re w > 0 above the axis); z[0] must be 0 (chi(0)) and the other z
-    distinct, above the real axis (i nu_1, i nu_2, ...). statistics="fermion":
-    a Green's function (Im G <= 0 above the axis) at distinct z above the
-    axis (i w_0, i w_1, ...). errors: absolute bounds on the values' errors
-    (default: their rounding to double, 2^-53 |value|). Raises ValueError for
-    data no causal function can pass through within their error (the Pick
-    matrix is not positive semidefinite; the message names the first point
-    that fails) and for malformed input.
-    """
-    f = "lindhard.nevanlinna"
-    if not isinstance(statistics, str):
-        raise TypeError(f"{f}: statistics must be 'boson' or 'fermion', not {_short(statistics)}")
-    if statistics not in ("boson", "fermion"):
-        raise ValueError(f"{f}: statistics must be 'boson' or 'fermion', not {statistics!r}")
-    z = _array(f, "z", z, _np.complex128)
-    values = _array(f, "values", values, _np.complex128)
-    precision_bits = _int(f, "precision_bits", precision_bits)
-    bounds = _np.zeros(0) if errors is None else _array(f, "errors", errors, _np.float64).reshape(-1)
-    interpolation = object.__new__(Nevanlinna)
-    interpolation._c = _core.NevanlinnaContinuation(z, values, statistics == "boson", precision_bits, bounds)
-    interpolation._z = z.copy()
-    interpolation._statistics = statistics
-    return interpolation
-
-
+# Shown as the package's own (help, repr of the class).
+Pade.__module__ = pade.__module__ = __name__
 __all__ += ["pade", "Pade"]
 if hasattr(_core, "NevanlinnaContinuation"):
+    from lindhard._continuation import Nevanlinna, nevanlinna  # noqa: E402
+
+    Nevanlinna.__module__ = nevanlinna.__module__ = __name__
     __all__ += ["nevanlinna", "Nevanlinna"]
-else:  # built without the multiprecision library (MPFR)
-    del nevanlinna, Nevanlinna
+# (without the multiprecision library, MPFR, there is no Nevanlinna continuation)
 PadeBreakdown = _core.PadeBreakdown
 MULTIPRECISION = _core.MULTIPRECISION
 __all__ += ["PadeBreakdown", "MULTIPRECISION"]
